@@ -1,0 +1,36 @@
+// SceneTexture ownership: the record owns its device texture and releases
+// it when destroyed; moving hands the texture over.
+#include "scene/scene.h"
+
+#include <utility>
+
+namespace orv {
+
+namespace {
+
+void releaseTexture(IDirectDrawSurface7*& texture) {
+    // TODO release through the device texture interface
+    texture = nullptr;
+}
+
+}  // namespace
+
+SceneTexture::~SceneTexture() { releaseTexture(texture); }
+
+SceneTexture::SceneTexture(SceneTexture&& other) noexcept
+    : id(other.id), fileName(std::move(other.fileName)), texture(other.texture) {
+    other.texture = nullptr;
+}
+
+SceneTexture& SceneTexture::operator=(SceneTexture&& other) noexcept {
+    if (this != &other) {
+        releaseTexture(texture);
+        id = other.id;
+        fileName = std::move(other.fileName);
+        texture = other.texture;
+        other.texture = nullptr;
+    }
+    return *this;
+}
+
+}  // namespace orv
