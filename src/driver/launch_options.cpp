@@ -1,0 +1,89 @@
+#include "driver/launch_options.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+
+namespace orv {
+
+namespace {
+
+bool equalsIgnoringCase(const std::string& token, const char* word) {
+    size_t n = std::strlen(word);
+    if (token.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(token[i])) != word[i]) return false;
+    }
+    return true;
+}
+
+bool parseFrameRange(const std::string& value, int* first, int* last) {
+    size_t dash = value.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 >= value.size()) return false;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (i != dash && !std::isdigit(static_cast<unsigned char>(value[i]))) return false;
+    }
+    if (dash > 6 || value.size() - dash - 1 > 6) return false;
+    *first = std::stoi(value.substr(0, dash));
+    *last = std::stoi(value.substr(dash + 1));
+    return *first <= *last;
+}
+
+void parseAddition(const std::string& token, LaunchOptions& options) {
+    if (token == "--help" || token == "-h") {
+        options.help = true;
+    } else if (token.rfind("--capture=", 0) == 0) {
+        options.captureDir = token.substr(10);
+        if (options.captureDir.empty()) options.error = "--capture needs a directory";
+    } else if (token.rfind("--frames=", 0) == 0) {
+        if (!parseFrameRange(token.substr(9), &options.captureFirst, &options.captureLast))
+            options.error = "--frames needs FIRST-LAST, e.g. --frames=0-249";
+    } else if (token.rfind("--", 0) == 0) {
+        options.error = "unknown option " + token;
+    }
+}
+
+}  // namespace
+
+int leadingNumber(const char* token) {
+    const char* p = token;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    long long value = 0;
+    while (*p >= '0' && *p <= '9') {
+        value = value * 10 + (*p - '0');
+        if (value > INT_MAX) value = static_cast<long long>(INT_MAX) + 1;
+        ++p;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+LaunchOptions parseCommandLine(const char* text) {
+    LaunchOptions options;
+    if (!text) return options;
+    std::string all(text);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(' ', start);
+        if (end == std::string::npos) end = all.size();
+        std::string token = all.substr(start, end - start);
+        start = end + 1;
+        if (token.empty()) continue;
+        if (equalsIgnoringCase(token, "m")) options.chooseDevice = true;
+        if (equalsIgnoringCase(token, "w")) options.fullscreen = false;
+        if (equalsIgnoringCase(token, "debug")) options.debugInfo = true;
+        int number = leadingNumber(token.c_str());
+        if (number > 0) options.startPart = number;
+        if (token.rfind("-", 0) == 0 && token.size() > 1 && !std::isdigit(static_cast<unsigned char>(token[1])))
+            parseAddition(token, options);
+    }
+    return options;
+}
+
+}  // namespace orv

@@ -1,0 +1,33 @@
+// LaunchOptions: what the command line asks for. The demo's own tokens
+// ("m", "w", "debug", a start part) follow fixed rules; our additions
+// (--help, --capture=DIR, --frames=A-B) start with "--" and so never match
+// those rules. No configuration files or environment variables.
+#pragma once
+
+#include <string>
+
+namespace orv {
+
+struct LaunchOptions {
+    bool chooseDevice = false;
+    bool fullscreen = true;
+    bool debugInfo = false;
+    int startPart = 0;
+
+    // Additions of ours.
+    bool help = false;
+    std::string captureDir;     // non-empty: write frames as PNG, virtual clock
+    int captureFirst = 0;       // demo frames, inclusive
+    int captureLast = 4909;
+    std::string error;          // a malformed addition, shown by the caller
+};
+
+// Parses the command-line text after the program name. Tokens are split at
+// single spaces only (tabs belong to a token); each is tested independently.
+LaunchOptions parseCommandLine(const char* text);
+
+// The leading decimal number of a token: optional sign and digits, 0 when
+// the token does not start with one; saturates instead of overflowing.
+int leadingNumber(const char* token);
+
+}  // namespace orv

@@ -1,0 +1,17 @@
+// The SDL2 platform back end: one window, SDL events turned into the few
+// window messages the demo understands, owner-less message boxes that never
+// block a headless run, SDL's millisecond ticks.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace orv {
+
+// A new SDL platform. It initialises SDL's video and event parts when the
+// window is created (not before, so a run that fails earlier never touches
+// the display). Main thread only.
+std::unique_ptr<Platform> createSdlPlatform();
+
+}  // namespace orv

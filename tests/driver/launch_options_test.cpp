@@ -1,0 +1,60 @@
+#include "driver/launch_options.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+struct Case {
+    const char* text;
+    bool chooseDevice, fullscreen, debugInfo;
+    int startPart;
+};
+
+TEST(LaunchOptions, CommandLineTable) {
+    const Case cases[] = {
+        {"", false, true, false, 0},
+        {"W DEBUG 3", false, false, true, 3},
+        {"m", true, true, false, 0},
+        {"M w", true, false, false, 0},
+        {"0", false, true, false, 0},
+        {"-4", false, true, false, 0},
+        {"abc", false, true, false, 0},
+        {"2 5", false, true, false, 5},
+        {"5 0", false, true, false, 5},
+        {"3x", false, true, false, 3},
+        {"+7", false, true, false, 7},
+        {"w\tdebug", false, true, false, 0},   // a tab does not separate
+        {"  w   debug  ", false, false, true, 0},  // runs of spaces give no empty tokens
+        {"16", false, true, false, 16},
+        {"99999999999999", false, true, false, 2147483647},
+        {"debugx mm ww", false, true, false, 0},
+        {"--capture=out --frames=10-20 w", false, false, false, 0},  // ours match no rule
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LaunchOptions o = parseCommandLine(c.text);
+        EXPECT_EQ(o.chooseDevice, c.chooseDevice);
+        EXPECT_EQ(o.fullscreen, c.fullscreen);
+        EXPECT_EQ(o.debugInfo, c.debugInfo);
+        EXPECT_EQ(o.startPart, c.startPart);
+    }
+}
+
+TEST(LaunchOptions, OurAdditions) {
+    LaunchOptions o = parseCommandLine("--capture=shots --frames=100-200 4");
+    EXPECT_EQ(o.captureDir, "shots");
+    EXPECT_EQ(o.captureFirst, 100);
+    EXPECT_EQ(o.captureLast, 200);
+    EXPECT_EQ(o.startPart, 4);
+    EXPECT_TRUE(o.error.empty());
+
+    EXPECT_TRUE(parseCommandLine("--help").help);
+    EXPECT_FALSE(parseCommandLine("--frames=20-10").error.empty());
+    EXPECT_FALSE(parseCommandLine("--frames=x").error.empty());
+    EXPECT_FALSE(parseCommandLine("--capture=").error.empty());
+    EXPECT_FALSE(parseCommandLine("--bogus").error.empty());
+}
+
+}  // namespace
+}  // namespace orv
