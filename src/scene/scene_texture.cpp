@@ -4,12 +4,14 @@
 
 #include <utility>
 
+#include "gfx/device.h"
+
 namespace orv {
 
 namespace {
 
 void releaseTexture(IDirectDrawSurface7*& texture) {
-    // TODO release through the device texture interface
+    if (texture != nullptr) texture->Release();
     texture = nullptr;
 }
 
