@@ -1,0 +1,31 @@
+// The program's whole run: command line, start-up in its fixed order, the
+// frame loop, the orderly shutdown. Every start-up failure is reported once
+// (message box, always also on stderr) and ends the run with its exit code.
+// The seams it runs on (platform, sound library, graphics back end) are
+// handed in, so tests run it on doubles.
+#pragma once
+
+#include "driver/launch_options.h"
+
+namespace orv {
+
+class Platform;
+class SoundLibrary;
+class GraphicsBackend;
+
+struct DemoSystems {
+    Platform* platform = nullptr;
+    SoundLibrary* sound = nullptr;
+    GraphicsBackend* graphics = nullptr;
+    // Ends the process at once with the code (the window-destroy road).
+    void (*exitProcess)(int code) = nullptr;
+};
+
+// Runs the demo for the command-line text after the program name and
+// returns the process exit code. Main thread; once per process.
+int runDemo(const char* commandLine, const DemoSystems& systems);
+
+// The usage text for --help.
+const char* usageText();
+
+}  // namespace orv

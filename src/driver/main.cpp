@@ -1,0 +1,42 @@
+// Program entry: joins the arguments into one command-line text (single
+// spaces, as the demo's rules expect), picks the real back ends and runs the
+// demo.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "driver/demo_startup.h"
+#include "gfx/gl/gl_backend.h"
+#include "platform/sdl/sdl_platform.h"
+#include "sound/mixer/mixer_sound_library.h"
+
+namespace {
+
+[[noreturn]] void exitAtOnce(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    // A start part above 15 ends the program before anything else happens.
+    if (orv::parseCommandLine(commandLine.c_str()).startPart > 15) return 1;
+
+    auto platform = orv::createSdlPlatform();
+    auto sound = orv::createMixerSoundLibrary();
+    auto graphics = orv::createGlBackend();
+    orv::DemoSystems systems;
+    systems.platform = platform.get();
+    systems.sound = sound.get();
+    systems.graphics = graphics.get();
+    systems.exitProcess = exitAtOnce;
+    const int code = orv::runDemo(commandLine.c_str(), systems);
+    exitAtOnce(code);
+}
