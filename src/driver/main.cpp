@@ -37,6 +37,5 @@ int main(int argc, char** argv) {
     systems.sound = sound.get();
     systems.graphics = graphics.get();
     systems.exitProcess = exitAtOnce;
-    const int code = orv::runDemo(commandLine.c_str(), systems);
-    exitAtOnce(code);
+    return orv::runDemo(commandLine.c_str(), systems);
 }

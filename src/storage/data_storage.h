@@ -53,8 +53,17 @@ public:
     uint32_t fileSize(const char* name) const;
 
     // The whole decoded file (caller owns it) and its size; null if the name
-    // is absent (size 0) or reading or decoding fails.
+    // is absent (size 0) or reading or decoding fails (size 0 as well). A
+    // block that decodes to fewer than unpackedSize bytes fails, so the
+    // buffer always holds at least *size bytes.
     std::unique_ptr<uint8_t[]> loadFile(const char* name, uint32_t* size) const;
+
+    // Reads and decodes the entry's block whatever its length: the decoded
+    // buffer (caller owns it) and its real length in *decodedLength, which
+    // may differ from unpackedSize in a damaged archive. Null on a failed
+    // open, read or decode. For checking tools; loadFile is the reader's
+    // path. Any thread once mounting is done.
+    std::unique_ptr<uint8_t[]> decodeEntry(const StorageEntry& entry, uint32_t* decodedLength) const;
 
     // A handle positioned at the first byte of the entry's stored data, for
     // files stored with codec None; null if absent. Give it back with

@@ -24,8 +24,10 @@ MemoryFile* openMemoryFile(const DataStorage& storage, const char* name);
 // The same through the process-wide storage (null if none is set).
 MemoryFile* openMemoryFile(const char* name);
 
-// Whole elements copied; a read past the end copies what remains. 0 for a
-// null file.
+// Whole elements copied; a read past the end copies what remains (a final
+// partial element included, but not counted). 0 for a null file, and 0 with
+// nothing copied for an element size <= 0, a count <= 0 or a null
+// destination. The size x count product cannot overflow.
 int32_t readMemoryFile(void* destination, int32_t elementSize, int32_t elementCount,
                        MemoryFile* file);
 // origin 0 start, 1 current, 2 end; clamps into 0..size (error -1). Returns
