@@ -1,0 +1,184 @@
+// D3DX texture creation (size rounding, mip chain length) and level loading:
+// the whole source rectangle is resampled on the CPU into the level's size
+// and packed into the texture's format, then handed to the texture. Load
+// time only; it allocates scratch buffers.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "gfx/d3dx.h"
+#include "gfx/texture_format.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint32_t kMaxTextureSize = 2048;
+
+uint32_t roundUpPowerOfTwo(uint32_t v) {
+    uint32_t p = 1;
+    while (p < v && p < kMaxTextureSize) p <<= 1;
+    return p;
+}
+
+// Weights of one output sample over the source: a tent (linear) filter
+// whose radius grows with the minification so every source pixel counts.
+struct Tap {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    uint32_t weightIndex = 0;
+};
+
+void buildTaps(uint32_t srcSize, uint32_t dstSize, bool linear, std::vector<Tap>& taps,
+               std::vector<float>& weights) {
+    taps.assign(dstSize, Tap{});
+    weights.clear();
+    const double scale = double(srcSize) / double(dstSize);
+    const double radius = std::max(1.0, scale);
+    for (uint32_t i = 0; i < dstSize; ++i) {
+        const double centre = (i + 0.5) * scale;  // in source pixel units
+        Tap& tap = taps[i];
+        tap.weightIndex = static_cast<uint32_t>(weights.size());
+        if (!linear) {
+            const uint32_t s = std::min<uint32_t>(static_cast<uint32_t>(centre), srcSize - 1);
+            tap.first = s;
+            tap.count = 1;
+            weights.push_back(1.0f);
+            continue;
+        }
+        const double lo = std::floor(centre - radius - 0.5);
+        const double hi = std::ceil(centre + radius - 0.5);
+        const int64_t first = static_cast<int64_t>(lo);
+        const int64_t last = static_cast<int64_t>(hi);
+        // Clamp-to-edge: out-of-range taps fold onto the border pixels.
+        const int64_t clampedFirst = std::max<int64_t>(0, first);
+        const int64_t clampedLast = std::min<int64_t>(srcSize - 1, last);
+        tap.first = static_cast<uint32_t>(clampedFirst);
+        tap.count = static_cast<uint32_t>(clampedLast - clampedFirst + 1);
+        const size_t base = weights.size();
+        weights.resize(base + tap.count, 0.0f);
+        double total = 0.0;
+        for (int64_t s = first; s <= last; ++s) {
+            const double w = std::max(0.0, 1.0 - std::fabs((s + 0.5) - centre) / radius);
+            if (w <= 0.0) continue;
+            const int64_t c = std::clamp<int64_t>(s, clampedFirst, clampedLast);
+            weights[base + static_cast<size_t>(c - clampedFirst)] += static_cast<float>(w);
+            total += w;
+        }
+        for (uint32_t k = 0; k < tap.count; ++k)
+            weights[base + k] = static_cast<float>(weights[base + k] / total);
+    }
+}
+
+}  // namespace
+
+HRESULT D3DXCreateTexture(IDirect3DDevice7* device, uint32_t* flags, uint32_t* width,
+                          uint32_t* height, uint32_t* format, void* /*palette*/,
+                          IDirectDrawSurface7** texture, uint32_t* numMipMaps) {
+    if (!texture) return D3DXERR_INVALIDPARAMETER;
+    *texture = nullptr;
+    if (!device) return D3DXERR_INVALIDPARAMETER;
+    uint32_t w = width && *width != 0 && *width != D3DX_DEFAULT ? *width : 256;
+    uint32_t h = height && *height != 0 && *height != D3DX_DEFAULT ? *height : 256;
+    w = roundUpPowerOfTwo(w);
+    h = roundUpPowerOfTwo(h);
+    uint32_t f = format && *format != D3DX_DEFAULT && *format != D3DX_SF_UNKNOWN
+                     ? *format
+                     : D3DX_SF_R8G8B8;
+    if (textureBytesPerPixel(f) == 0) return D3DXERR_CAPSNOTSUPPORTED;
+    uint32_t fullChain = 1;
+    while ((std::max(w, h) >> fullChain) != 0) ++fullChain;
+    uint32_t levels = fullChain;
+    if (flags && (*flags & D3DX_TEXTURE_NOMIPMAP)) levels = 1;
+    else if (numMipMaps && *numMipMaps != 0 && *numMipMaps != D3DX_DEFAULT)
+        levels = std::min(*numMipMaps, fullChain);
+    const HRESULT hr = device->CreateTexture(w, h, f, levels, texture);
+    if (FAILED(hr)) {
+        *texture = nullptr;
+        return hr;
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+    if (format) *format = f;
+    if (numMipMaps) *numMipMaps = levels;
+    return D3D_OK;
+}
+
+HRESULT D3DXLoadTextureFromMemory(IDirect3DDevice7* device, IDirectDrawSurface7* texture,
+                                  uint32_t mipLevel, const void* srcMemory,
+                                  const void* /*srcPalette*/, uint32_t srcFormat,
+                                  uint32_t srcPitch, const RECT* srcRect, uint32_t filter) {
+    if (!device || !texture || !srcMemory || !srcRect) return D3DXERR_INVALIDPARAMETER;
+    if (srcFormat != D3DX_SF_X8R8G8B8 && srcFormat != D3DX_SF_A8R8G8B8)
+        return D3DXERR_CAPSNOTSUPPORTED;
+    if (srcRect->left < 0 || srcRect->top < 0 || srcRect->right <= srcRect->left ||
+        srcRect->bottom <= srcRect->top)
+        return D3DXERR_INVALIDPARAMETER;
+    const bool linear = filter == D3DX_FT_LINEAR || filter == D3DX_DEFAULT;
+    if (!linear && filter != D3DX_FT_POINT) return D3DXERR_INVALIDPARAMETER;
+
+    uint32_t width = 0, height = 0, format = 0, levels = 0;
+    texture->GetTextureInfo(&width, &height, &format, &levels);
+    if (levels == 0) return D3DXERR_INVALIDPARAMETER;
+    // A level past the end of the chain means the smallest one.
+    const uint32_t level = std::min(mipLevel, levels - 1);
+    const uint32_t dstW = mipSize(width, level), dstH = mipSize(height, level);
+
+    const uint32_t srcW = static_cast<uint32_t>(srcRect->right - srcRect->left);
+    const uint32_t srcH = static_cast<uint32_t>(srcRect->bottom - srcRect->top);
+    const uint32_t pitch = srcPitch == D3DX_DEFAULT ? (srcRect->right) * 4u : srcPitch;
+    if (pitch < static_cast<uint32_t>(srcRect->right) * 4u) return D3DXERR_INVALIDPARAMETER;
+    const bool opaque = srcFormat == D3DX_SF_X8R8G8B8;
+    const uint8_t* srcBase = static_cast<const uint8_t*>(srcMemory) +
+                             static_cast<size_t>(srcRect->top) * pitch +
+                             static_cast<size_t>(srcRect->left) * 4u;
+
+    std::vector<Tap> xTaps, yTaps;
+    std::vector<float> xWeights, yWeights;
+    buildTaps(srcW, dstW, linear, xTaps, xWeights);
+    buildTaps(srcH, dstH, linear, yTaps, yWeights);
+
+    // Horizontal pass over every source row into floats, then vertical.
+    std::vector<float> rows(static_cast<size_t>(srcH) * dstW * 4);
+    for (uint32_t y = 0; y < srcH; ++y) {
+        const uint8_t* row = srcBase + static_cast<size_t>(y) * pitch;
+        float* out = &rows[static_cast<size_t>(y) * dstW * 4];
+        for (uint32_t x = 0; x < dstW; ++x) {
+            const Tap& tap = xTaps[x];
+            float acc[4] = {0, 0, 0, 0};
+            for (uint32_t k = 0; k < tap.count; ++k) {
+                uint32_t p;
+                std::memcpy(&p, row + static_cast<size_t>(tap.first + k) * 4, 4);
+                const float w = xWeights[tap.weightIndex + k];
+                acc[0] += w * float(p >> 24);
+                acc[1] += w * float((p >> 16) & 0xFF);
+                acc[2] += w * float((p >> 8) & 0xFF);
+                acc[3] += w * float(p & 0xFF);
+            }
+            std::memcpy(out + x * 4, acc, sizeof(acc));
+        }
+    }
+    std::vector<uint32_t> argb(static_cast<size_t>(dstW) * dstH);
+    for (uint32_t y = 0; y < dstH; ++y) {
+        const Tap& tap = yTaps[y];
+        for (uint32_t x = 0; x < dstW; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            for (uint32_t k = 0; k < tap.count; ++k) {
+                const float* p = &rows[(static_cast<size_t>(tap.first + k) * dstW + x) * 4];
+                const float w = yWeights[tap.weightIndex + k];
+                for (int c = 0; c < 4; ++c) acc[c] += w * p[c];
+            }
+            uint32_t v[4];
+            for (int c = 0; c < 4; ++c)
+                v[c] = static_cast<uint32_t>(std::clamp(acc[c] + 0.5f, 0.0f, 255.0f));
+            if (opaque) v[0] = 255;
+            argb[static_cast<size_t>(y) * dstW + x] = (v[0] << 24) | (v[1] << 16) | (v[2] << 8) | v[3];
+        }
+    }
+    std::vector<uint8_t> packed(static_cast<size_t>(dstW) * dstH * textureBytesPerPixel(format));
+    packPixels(format, argb.data(), dstW * dstH, packed.data());
+    return texture->UploadLevel(level, packed.data());
+}
+
+}  // namespace orv

@@ -1,0 +1,14 @@
+// Writes RGBA pictures as PNG files (frame captures). Nothing else: no
+// reading, no other pixel layouts.
+#pragma once
+
+#include <cstdint>
+
+namespace orv {
+
+// Writes width x height RGBA pixels (top row first, 4 bytes a pixel) to path
+// as an 8-bit RGBA PNG. 0 on success; -1 on bad arguments or any I/O or
+// encoder failure, in which case no partial file is left behind.
+[[nodiscard]] int writePng(const char* path, const uint8_t* rgba, int width, int height);
+
+}  // namespace orv
