@@ -1,0 +1,198 @@
+// Percussion synthesis; see drums.h.
+#include "drums.h"
+
+#include "dsp.h"
+#include "music_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orv::audiogen {
+
+namespace {
+constexpr float kRate = float(kSampleRate);
+
+std::size_t framesFor(float seconds) { return std::size_t(seconds * kRate) + 1; }
+
+// Six square waves at inharmonic ratios: the metallic core of hats and cymbals.
+class MetalBank {
+public:
+    explicit MetalBank(float base) {
+        static constexpr float kRatios[6] = {1.0f, 1.342f, 1.2312f, 1.6532f, 1.9523f, 2.1523f};
+        for (int i = 0; i < 6; ++i) {
+            hz_[i] = base * kRatios[i];
+        }
+    }
+    float next() {
+        float x = 0.0f;
+        for (int i = 0; i < 6; ++i) {
+            x += osc_[i].next(Wave::Square, hz_[i], kRate);
+        }
+        return x * (1.0f / 6.0f);
+    }
+
+private:
+    float hz_[6];
+    Oscillator osc_[6];
+};
+} // namespace
+
+void renderKick(std::vector<float>& out, float velocity, float decaySeconds, float bodyHz) {
+    const std::size_t count = framesFor(decaySeconds * 5.0f);
+    out.assign(count, 0.0f);
+    float phase = 0.0f;
+    Rng rng(7);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = float(i) / kRate;
+        // A fast sweep from high to the body pitch gives the punch.
+        const float f = bodyHz + bodyHz * 3.5f * std::exp(-t / 0.018f);
+        phase += 2.0f * kPi * f / kRate;
+        const float body = std::sin(phase) * std::exp(-t / decaySeconds);
+        const float click = rng.bipolar() * std::exp(-t / 0.0015f) * 0.3f;
+        out[i] = std::tanh((body + click) * 1.6f) * velocity;
+    }
+}
+
+void renderSnare(std::vector<float>& out, float velocity, float decaySeconds, std::uint32_t seed) {
+    const std::size_t count = framesFor(decaySeconds * 5.0f);
+    out.assign(count, 0.0f);
+    Rng rng(seed);
+    Svf noiseFilter;
+    noiseFilter.set(5000.0f, 0.7f, kRate);
+    float p1 = 0.0f, p2 = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = float(i) / kRate;
+        p1 += 2.0f * kPi * 185.0f * (1.0f + 0.4f * std::exp(-t / 0.01f)) / kRate;
+        p2 += 2.0f * kPi * 330.0f / kRate;
+        const float tone = (std::sin(p1) * 0.7f + std::sin(p2) * 0.3f) * std::exp(-t / 0.05f);
+        noiseFilter.process(rng.bipolar());
+        const float noise = (noiseFilter.band() + noiseFilter.high() * 0.4f) * std::exp(-t / decaySeconds);
+        out[i] = (tone * 0.6f + noise * 0.9f) * velocity;
+    }
+}
+
+void renderClap(std::vector<float>& out, float velocity, std::uint32_t seed) {
+    const std::size_t count = framesFor(0.5f);
+    out.assign(count, 0.0f);
+    Rng rng(seed);
+    Svf filter;
+    filter.set(1300.0f, 1.2f, kRate);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = float(i) / kRate;
+        // Three quick bursts, then the room tail: several hands, not one.
+        float env = 0.0f;
+        for (int b = 0; b < 3; ++b) {
+            const float tb = t - 0.011f * float(b);
+            if (tb >= 0.0f) {
+                env = std::max(env, std::exp(-tb / 0.006f));
+            }
+        }
+        const float tail = t >= 0.022f ? std::exp(-(t - 0.022f) / 0.09f) * 0.7f : 0.0f;
+        filter.process(rng.bipolar());
+        out[i] = filter.band() * std::max(env, tail) * velocity * 2.2f;
+    }
+}
+
+void renderHat(std::vector<float>& out, float velocity, float decaySeconds, std::uint32_t seed) {
+    const std::size_t count = framesFor(decaySeconds * 5.0f);
+    out.assign(count, 0.0f);
+    Rng rng(seed);
+    MetalBank metal(410.0f);
+    Svf hp;
+    hp.set(7500.0f, 0.8f, kRate);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = float(i) / kRate;
+        hp.process(metal.next() * 0.6f + rng.bipolar() * 0.5f);
+        out[i] = hp.high() * std::exp(-t / decaySeconds) * velocity;
+    }
+}
+
+void renderRim(std::vector<float>& out, float velocity, std::uint32_t seed) {
+    const std::size_t count = framesFor(0.12f);
+    out.assign(count, 0.0f);
+    Rng rng(seed);
+    Svf bp;
+    bp.set(1700.0f, 6.0f, kRate);
+    float phase = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = float(i) / kRate;
+        phase += 2.0f * kPi * 820.0f / kRate;
+        bp.process(rng.bipolar() * std::exp(-t / 0.002f) + std::sin(phase) * 0.3f);
+        out[i] = bp.band() * std::exp(-t / 0.025f) * velocity * 2.5f;
+    }
+}
+
+void renderTom(std::vector<float>& out, float velocity, float hz, std::uint32_t seed) {
+    const std::size_t count = framesFor(0.9f);
+    out.assign(count, 0.0f);
+    Rng rng(seed);
+    float phase = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = float(i) / kRate;
+        const float f = hz * (1.0f + 0.6f * std::exp(-t / 0.04f));
+        phase += 2.0f * kPi * f / kRate;
+        const float body = std::sin(phase) * std::exp(-t / 0.22f);
+        const float stick = rng.bipolar() * std::exp(-t / 0.004f) * 0.3f;
+        out[i] = std::tanh((body + stick) * 1.3f) * velocity;
+    }
+}
+
+void renderCrash(std::vector<float>& out, float velocity, float decaySeconds, std::uint32_t seed) {
+    const std::size_t count = framesFor(decaySeconds * 4.0f);
+    out.assign(count, 0.0f);
+    Rng rng(seed);
+    MetalBank metal(540.0f + float(seed % 37));
+    Svf hp, shimmer;
+    hp.set(3800.0f, 0.7f, kRate);
+    shimmer.set(9000.0f, 0.9f, kRate);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = float(i) / kRate;
+        const float n = rng.bipolar();
+        hp.process(metal.next() * 0.5f + n * 0.8f);
+        shimmer.process(n);
+        // A bright splash over a long washy tail.
+        const float env = std::exp(-t / decaySeconds) * 0.75f + std::exp(-t / 0.05f) * 0.6f;
+        out[i] = (hp.high() + shimmer.band() * 0.3f) * env * velocity;
+    }
+}
+
+void renderImpact(std::vector<float>& out, float velocity, std::uint32_t seed) {
+    const std::size_t count = framesFor(2.0f);
+    out.assign(count, 0.0f);
+    Rng rng(seed);
+    Svf lp;
+    float phase = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = float(i) / kRate;
+        // A sub boom falling from 90 Hz to 38 Hz under a burst of noise that
+        // darkens as it dies away.
+        const float f = 38.0f + 52.0f * std::exp(-t / 0.09f);
+        phase += 2.0f * kPi * f / kRate;
+        const float boom = std::sin(phase) * std::exp(-t / 0.45f);
+        if (i % 8 == 0) {
+            lp.set(200.0f + 7000.0f * std::exp(-t / 0.08f), 0.8f, kRate);
+        }
+        lp.process(rng.bipolar());
+        const float burst = lp.low() * std::exp(-t / 0.25f);
+        out[i] = std::tanh((boom * 1.1f + burst * 0.9f) * 1.4f) * velocity;
+    }
+}
+
+void renderRiser(std::vector<float>& out, float velocity, float seconds, std::uint32_t seed) {
+    const std::size_t count = framesFor(seconds);
+    out.assign(count, 0.0f);
+    Rng rng(seed);
+    Svf bp;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float u = float(i) / float(count); // 0 → 1 towards the hit
+        if (i % 8 == 0) {
+            bp.set(300.0f * std::exp2(u * 5.0f), 2.5f, kRate);
+        }
+        bp.process(rng.bipolar());
+        // Swells in, then stops just short of the hit so the hit stands clear.
+        const float env = u * u * (u < 0.97f ? 1.0f : (1.0f - u) / 0.03f);
+        out[i] = bp.band() * env * velocity * 1.5f;
+    }
+}
+
+} // namespace orv::audiogen
