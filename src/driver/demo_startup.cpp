@@ -21,6 +21,7 @@
 #include "scene/scene.h"
 #include "scene/scene_loader.h"
 #include "sound/sound_cues.h"
+#include "sound/sound_files.h"
 #include "sound/sound_library.h"
 #include "storage/data_storage.h"
 
@@ -53,7 +54,7 @@ struct DemoState {
     std::unique_ptr<Scene> scenes[kSceneCount];
     IDirectDrawSurface7* overlayPictures[kOverlayPictureCount] = {};
     IDirectDrawSurface7* flarePictures[kFlarePictureCount] = {};
-    SoundCues cues;
+    SoundEffects cues;
 };
 
 DemoState* gState = nullptr;
@@ -126,7 +127,7 @@ public:
         orv::endFrame();
     }
     void runSoundCues() override {
-        orv::runSoundCues(state_.cues, *state_.systems->sound, currentFrame, state_.options.startPart);
+        orv::runSoundCues(*state_.systems->sound, state_.cues, currentFrame, state_.options.startPart);
         if (capturing()) {
             virtualMs_ += kFrameMs;
             if (currentFrame >= state_.options.captureLast)
@@ -250,7 +251,7 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
         state.flarePictures[i] = loadJpegTexture(kFlarePictureNames[i], device, true);
 
     // 14. The sound samples.
-    loadSoundSamples(state.cues, sound);
+    loadSoundSamples(sound, state.cues);
 
     // 15.-16. Hide the cursor, start the music.
     if (options.fullscreen) platform.showCursor(false);
@@ -272,7 +273,7 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
 
     // Orderly shutdown.
     if (options.fullscreen) platform.showCursor(true);
-    freeSoundSamples(state.cues, sound);
+    freeSoundSamples(sound, state.cues);
     sound.FSOUND_Stream_Close(state.music);
     sound.FSOUND_Close();
     setProcessStorage(nullptr);

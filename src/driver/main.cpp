@@ -31,11 +31,10 @@ int main(int argc, char** argv) {
 
     auto platform = orv::createSdlPlatform();
     auto sound = orv::createMixerSoundLibrary();
-    auto graphics = orv::createGlBackend();
     orv::DemoSystems systems;
     systems.platform = platform.get();
     systems.sound = sound.get();
-    systems.graphics = graphics.get();
+    systems.graphics = orv::glGraphicsBackend();
     systems.exitProcess = exitAtOnce;
     return orv::runDemo(commandLine.c_str(), systems);
 }
