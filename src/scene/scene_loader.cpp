@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "image/texture_loader.h"
 #include "storage/memory_file.h"
@@ -157,21 +158,24 @@ bool readObject(RecordReader& reader, SceneObject& object) {
     return true;
 }
 
-// findNodeTransform over the first objectCount objects, cameraCount
-// cameras and lightCount lights: targets are resolved while the node
-// arrays are still being read.
-TransformSample* findNodeAmong(Scene& scene, uint32_t id, size_t cameraCount, size_t lightCount) {
-    for (SceneObject& object : scene.objects) {
-        if (object.id == id) return &object.transform;
+// First-match lookup by id, as the linear lookups of scene.h answer it but
+// in constant time, so a file with many nodes and many tracks (or groups
+// and materials) cannot make loading quadratic. Adding an id that is
+// already present keeps the earlier record. Nodes are added in the order
+// objects, cameras, lights, so a node search sees them in that order.
+template <typename T>
+class IdIndex {
+public:
+    void reserve(size_t count) { map_.reserve(count); }
+    void add(uint32_t id, T* record) { map_.try_emplace(id, record); }
+    T* find(uint32_t id) const {
+        const auto it = map_.find(id);
+        return it == map_.end() ? nullptr : it->second;
     }
-    for (size_t i = 0; i < cameraCount; ++i) {
-        if (scene.cameras[i].id == id) return &scene.cameras[i].transform;
-    }
-    for (size_t i = 0; i < lightCount; ++i) {
-        if (scene.lights[i].id == id) return &scene.lights[i].transform;
-    }
-    return nullptr;
-}
+
+private:
+    std::unordered_map<uint32_t, T*> map_;
+};
 
 void readSections(RecordReader& reader, IDirect3DDevice7* device, Scene& scene,
                   const int32_t (&counts)[7]) {
@@ -188,6 +192,12 @@ void readSections(RecordReader& reader, IDirect3DDevice7* device, Scene& scene,
         scene.objects.push_back(std::move(object));
     }
 
+    // Targets and track nodes are searched over the nodes read so far: the
+    // index grows as the node sections are read.
+    IdIndex<TransformSample> nodes;
+    nodes.reserve(scene.objects.size());
+    for (SceneObject& object : scene.objects) nodes.add(object.id, &object.transform);
+
     scene.cameras.reserve(reader.capacityFor(cameraCount, kCameraRecordSize + kNodeTransformSize));
     for (int32_t i = 0; i < cameraCount; ++i) {
         uint8_t record[kCameraRecordSize];
@@ -199,9 +209,10 @@ void readSections(RecordReader& reader, IDirect3DDevice7* device, Scene& scene,
         camera.nearClip = f32At(record, 12);
         camera.farClip = f32At(record, 16);
         camera.name = nameAt(record, 20);
-        camera.target = findNodeAmong(scene, camera.targetId, scene.cameras.size(), 0);
+        camera.target = nodes.find(camera.targetId);  // objects and earlier cameras
         if (!readNodeTransform(reader, camera.transform)) return;
         scene.cameras.push_back(std::move(camera));
+        nodes.add(scene.cameras.back().id, &scene.cameras.back().transform);
     }
 
     scene.lights.reserve(reader.capacityFor(lightCount, kLightRecordSize + kNodeTransformSize));
@@ -219,9 +230,10 @@ void readSections(RecordReader& reader, IDirect3DDevice7* device, Scene& scene,
         light.hotspot = f32At(record, 36);
         light.falloff = f32At(record, 40);
         light.name = nameAt(record, 44);
-        light.target = findNodeAmong(scene, light.targetId, scene.cameras.size(), scene.lights.size());
+        light.target = nodes.find(light.targetId);  // objects, cameras, earlier lights
         if (!readNodeTransform(reader, light.transform)) return;
         scene.lights.push_back(std::move(light));
+        nodes.add(scene.lights.back().id, &scene.lights.back().transform);
     }
 
     scene.materials.reserve(reader.capacityFor(materialCount, kMaterialRecordSize));
@@ -270,7 +282,7 @@ void readSections(RecordReader& reader, IDirect3DDevice7* device, Scene& scene,
         static_assert(sizeof(TransformSample) == kSampleSize);
         if (!reader.read(track.samples.data(), kSampleSize, sampleCount)) return;
         track.sampleCount = sampleCount;
-        track.node = findNodeAmong(scene, track.nodeId, scene.cameras.size(), scene.lights.size());
+        track.node = nodes.find(track.nodeId);
         scene.tracks.push_back(std::move(track));
     }
 }
@@ -300,16 +312,22 @@ std::unique_ptr<Scene> loadSceneFromFile(IDirect3DDevice7* device, MemoryFile* f
     scene->textureCount = static_cast<int32_t>(scene->textures.size());
     scene->trackCount = static_cast<int32_t>(scene->tracks.size());
 
+    IdIndex<SceneTexture> textures;
+    textures.reserve(scene->textures.size());
+    for (SceneTexture& texture : scene->textures) textures.add(texture.id, &texture);
     for (SceneMaterial& material : scene->materials) {
-        material.slot1Texture = findTexture(scene.get(), material.slotIds[kSlot1]);
-        material.baseTexture = findTexture(scene.get(), material.slotIds[kSlotBase]);
-        material.detailMap = findTexture(scene.get(), material.slotIds[kSlotDetail]);
-        material.reflectionMap = findTexture(scene.get(), material.slotIds[kSlotReflection]);
+        material.slot1Texture = textures.find(material.slotIds[kSlot1]);
+        material.baseTexture = textures.find(material.slotIds[kSlotBase]);
+        material.detailMap = textures.find(material.slotIds[kSlotDetail]);
+        material.reflectionMap = textures.find(material.slotIds[kSlotReflection]);
     }
+    IdIndex<SceneMaterial> materials;
+    materials.reserve(scene->materials.size());
+    for (SceneMaterial& material : scene->materials) materials.add(material.id, &material);
     for (SceneObject& object : scene->objects) {
         if (object.vertexCount <= 0) continue;
         for (TriangleGroup& group : object.groups) {
-            group.material = findMaterial(scene.get(), group.materialId);
+            group.material = materials.find(group.materialId);
             buildOctree(group, object.vertices, octreeThreshold);
         }
     }

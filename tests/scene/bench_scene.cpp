@@ -108,6 +108,34 @@ void BM_PlainRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
+// Many nodes and many tracks: resolving every track's node must stay
+// linear in the file size.
+void BM_LoadManyNodesAndTracks(benchmark::State& state) {
+    Scene scene;
+    scene.frameCount = 1;
+    const auto count = static_cast<uint32_t>(state.range(0));
+    for (uint32_t i = 0; i < count; ++i) {
+        SceneObject marker;
+        marker.id = i;
+        scene.objects.push_back(std::move(marker));
+        AnimationTrack track;
+        track.nodeId = count - 1 - i;
+        scene.tracks.push_back(std::move(track));
+    }
+    const std::vector<uint8_t> bytes = writeScene(scene);
+    MemoryFile file;
+    file.data = std::make_unique<uint8_t[]>(bytes.size());
+    std::memcpy(file.data.get(), bytes.data(), bytes.size());
+    file.size = static_cast<int32_t>(bytes.size());
+    for (auto _ : state) {
+        file.position = 0;
+        std::unique_ptr<Scene> loaded = loadSceneFromFile(nullptr, &file, 100);
+        benchmark::DoNotOptimize(loaded.get());
+    }
+    state.counters["fileBytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_LoadManyNodesAndTracks)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 void BM_BuildOctree50k(benchmark::State& state) {
     SceneObject object = sphere(0, 125, 200, 100.0f);  // 50,000 triangles
     TriangleGroup& group = object.groups[0];

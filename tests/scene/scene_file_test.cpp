@@ -296,6 +296,8 @@ TEST(SceneFile, ReferencesResolveOnlyWhereTheLoaderSearches) {
     scene.materials[1].slotIds[kSlotBase] = 99;
     scene.tracks[0].nodeId = 99;
     scene.tracks[1].nodeId = 5;                    // tracks see every node
+    scene.lights[1].id = 1;                        // shares the mesh's id: objects come first
+    scene.tracks.push_back(test::track(1, 3));
     std::unique_ptr<Scene> s = loadBytes(writeScene(scene));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->cameras[0].target, nullptr);
@@ -307,6 +309,7 @@ TEST(SceneFile, ReferencesResolveOnlyWhereTheLoaderSearches) {
     EXPECT_EQ(s->materials[1].baseTexture, nullptr);
     EXPECT_EQ(s->tracks[0].node, nullptr);
     EXPECT_EQ(s->tracks[1].node, &s->lights[0].transform);
+    EXPECT_EQ(s->tracks[3].node, &s->objects[0].transform);
 }
 
 // Every prefix of a valid file loads without reading past its end: null
