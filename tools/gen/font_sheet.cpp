@@ -28,7 +28,7 @@ constexpr uint8_t kBackground = 255;
 constexpr uint8_t kSpacer = 0;
 constexpr int kLevels = 8;  // coverage shades per tint band
 constexpr int kBands = 8;   // tint bands from top to baseline
-constexpr int kPenX = 1;    // pen origin column (column 0 of cell 0 stays background)
+constexpr int kPenX = 2;    // pen origin column: room for a capital J's overhang; column 0 of cell 0 stays background
 
 struct CellMetrics {
     int advance = 0;
@@ -98,6 +98,7 @@ bool makeFontSheet(ContentSink& sink) {
         std::fprintf(stderr, "orvgen: no font size fits the cells\n");
         return false;
     }
+    std::printf("orvgen: font set at %d pixels, baseline at row %d\n", size, baseline);
     face.setPixelSize(size);
     const int capTop = baseline - int(0.73f * float(size));
 

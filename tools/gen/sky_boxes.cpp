@@ -70,7 +70,7 @@ struct Dusk {
         // circle so it closes all the way round.
         const float a = azimuthOf(d);
         const float c = std::cos(a), s = std::sin(a);
-        return 0.035f + 0.05f * (0.5f + 0.5f * fbm3(c * 1.6f, s * 1.6f, 0.3f, 5, 0.5f, 71)) +
+        return 0.03f + 0.1f * (0.5f + 0.5f * fbm3(c * 1.6f, s * 1.6f, 0.3f, 5, 0.5f, 71)) +
                0.02f * std::max(0.0f, fbm3(c * 5.0f, s * 5.0f, 2.0f, 3, 0.5f, 72));
     }
 
@@ -113,7 +113,7 @@ struct Dusk {
             const float a = azimuthOf(d);
             const float detail = fbm3(std::cos(a) * 20.0f, el * 30.0f, std::sin(a) * 20.0f, 4, 0.5f, 73);
             const Rgb hillColour = mix(rgb8(40, 35, 60), rgb8(95, 70, 90), sunSide * 0.6f) * (0.9f + 0.2f * detail);
-            const float haze = smoothstep(-0.02f, hill, el) * 0.55f;
+            const float haze = smoothstep(-0.02f, hill, el) * 0.4f;
             Rgb ground = mix(hillColour, horizon, haze);
             if (el < 0.0f) {
                 // The plain below: fields in the dusk, darkening toward the nadir.
@@ -179,14 +179,14 @@ struct Night {
             for (int j = -1; j <= 1; ++j)
                 for (int i = -1; i <= 1; ++i) {
                     const uint32_t h = hash3(cx + i, cy + j, cz + k, 999);
-                    if ((h & 31) != 0) continue;
+                    if (h % 40 != 0) continue;
                     const Vec3 p = normalize({(float(cx + i) + unitFloat(hash32(h))) / kScale,
                                               (float(cy + j) + unitFloat(hash32(h + 1))) / kScale,
                                               (float(cz + k) + unitFloat(hash32(h + 2))) / kScale});
                     const float c = dot(p, d);
                     const float angle2 = 2.0f * (1.0f - c);  // about the squared angle
                     const float magnitude = std::pow(unitFloat(hash32(h + 3)), 4.0f);
-                    light += (0.25f + 1.6f * magnitude) * std::exp(-angle2 / (0.00003f * (1.0f + 2.0f * magnitude)));
+                    light += (0.15f + 0.9f * magnitude) * std::exp(-angle2 / (0.000012f * (1.0f + 1.5f * magnitude)));
                 }
         return light;
     }
