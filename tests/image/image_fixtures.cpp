@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -241,6 +242,58 @@ Bytes encodePcxRows(const uint8_t* indices, int width, int height) {
             }
             out.push_back(row[x]);
             x += run;
+        }
+    }
+    return out;
+}
+
+}  // namespace orv::test
+
+namespace orv::test {
+
+namespace {
+
+// Per output sample: the clamped source indices and their normalised weights.
+std::vector<std::vector<std::pair<int, double>>> tentTaps(int src, int dst) {
+    std::vector<std::vector<std::pair<int, double>>> taps(static_cast<size_t>(dst));
+    const double scale = double(src) / dst;
+    const double radius = scale > 1.0 ? scale : 1.0;
+    for (int i = 0; i < dst; ++i) {
+        const double centre = (i + 0.5) * scale;
+        double total = 0;
+        for (int s = int(std::floor(centre - radius - 0.5)); s <= int(std::ceil(centre + radius)); ++s) {
+            const double w = 1.0 - std::fabs(s + 0.5 - centre) / radius;
+            if (w <= 0) continue;
+            taps[i].push_back({s < 0 ? 0 : (s >= src ? src - 1 : s), w});
+            total += w;
+        }
+        for (auto& tap : taps[i]) tap.second /= total;
+    }
+    return taps;
+}
+
+}  // namespace
+
+std::vector<uint32_t> linearResample(const uint8_t* bgrx, int width, int height, int outWidth,
+                                     int outHeight) {
+    const auto xTaps = tentTaps(width, outWidth);
+    const auto yTaps = tentTaps(height, outHeight);
+    std::vector<uint32_t> out(static_cast<size_t>(outWidth) * outHeight);
+    for (int y = 0; y < outHeight; ++y) {
+        for (int x = 0; x < outWidth; ++x) {
+            double acc[3] = {0, 0, 0};
+            for (const auto& [sy, wy] : yTaps[y]) {
+                for (const auto& [sx, wx] : xTaps[x]) {
+                    const uint8_t* p = bgrx + (static_cast<size_t>(sy) * width + sx) * 4;
+                    for (int c = 0; c < 3; ++c) acc[c] += wx * wy * p[c];
+                }
+            }
+            uint32_t v = 0;
+            for (int c = 0; c < 3; ++c) {
+                const double r = std::floor(acc[c] + 0.5);
+                v |= uint32_t(r < 0 ? 0 : (r > 255 ? 255 : r)) << (8 * c);
+            }
+            out[static_cast<size_t>(y) * outWidth + x] = v;
         }
     }
     return out;

@@ -83,3 +83,13 @@ Bytes makePcx(const PcxFields& fields, const Bytes& data, const Bytes& palette);
 Bytes encodePcxRows(const uint8_t* indices, int width, int height);
 
 }  // namespace orv::test
+
+namespace orv::test {
+
+// A linear (tent-filtered) resample of width x height X8R8G8B8 pixels to
+// outWidth x outHeight, the filter's radius widening with the reduction so
+// every source pixel counts, edges clamped. Returns 0x00RRGGBB values.
+std::vector<uint32_t> linearResample(const uint8_t* bgrx, int width, int height, int outWidth,
+                                     int outHeight);
+
+}  // namespace orv::test
