@@ -193,6 +193,22 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     setGraphicsBackend(systems.graphics);
     state.systems = &systems;
     gState = &state;
+    // Whatever road leaves this function, no process-wide pointer may keep
+    // pointing at what it created.
+    struct ProcessWideReset {
+        DemoState& state;
+        ~ProcessWideReset() {
+            setProcessStorage(nullptr);
+            for (auto& scene : state.scenes) scene.reset();
+            for (IDirectDrawSurface7*& t : state.overlayPictures)
+                if (t) t->Release(), t = nullptr;
+            for (IDirectDrawSurface7*& t : state.flarePictures)
+                if (t) t->Release(), t = nullptr;
+            freeRenderer();
+            setGraphicsBackend(nullptr);
+            gState = nullptr;
+        }
+    } reset{state};
 
     // 1. The sound library version (a warning only).
     if (sound.FSOUND_GetVersion() != 3.33f) {
@@ -204,14 +220,12 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     state.storage = std::make_unique<DataStorage>();
     const std::string self = platform.moduleFileName();
     if (!state.storage->mountArchive(self.c_str()) && !state.storage->mountArchive(kFallbackArchive)) {
-        gState = nullptr;
         return fail(platform, "Unable to mount data storage!", "Demo Problem Report", MB_OK, 1);
     }
     setProcessStorage(state.storage.get());
 
     // 3.-5. Sound, its file access routed into the storage, the music stream.
     if (!sound.FSOUND_Init(44100, 32, 0)) {
-        gState = nullptr;
         return fail(platform, fmodErrorText(sound.FSOUND_GetError()), "DEMO - FMOD error",
                     MB_ICONERROR, 1);
     }
@@ -219,23 +233,19 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
                                    soundFileTell);
     state.music = sound.FSOUND_Stream_OpenFile("music.mp3", 0x29, 0);
     if (!state.music) {
-        gState = nullptr;
         return fail(platform, fmodErrorText(sound.FSOUND_GetError()), "DEMO - FMOD LOAD error",
                     MB_ICONERROR, 1);
     }
 
     // 6.-9. Graphics: D3DX, the window, the renderer.
     if (D3DXInitialize() < 0) {
-        gState = nullptr;
         return 0;
     }
     state.window = platform.createWindow(kWindowTitle, 640, 480, options.fullscreen, windowProcedure);
     if (!state.window) {
-        gState = nullptr;
         return 0;
     }
     if (createRenderer(options.chooseDevice, state.window, options.fullscreen) != 0) {
-        gState = nullptr;
         return 1;
     }
     IDirect3DDevice7* device = renderer()->device;
@@ -258,7 +268,6 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     if (sound.FSOUND_Stream_Play(FSOUND_FREE, state.music) == -1) {
         int code = sound.FSOUND_GetError();
         sound.FSOUND_Close();
-        gState = nullptr;
         return fail(platform, fmodErrorText(code), "DEMO - FMOD LOAD error", MB_ICONERROR, 1);
     }
 
@@ -279,14 +288,7 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     setProcessStorage(nullptr);
     state.storage->unmountAll();
     state.storage.reset();
-    // Textures belong to the device: release them while it still exists.
-    for (auto& scene : state.scenes) scene.reset();
-    for (IDirectDrawSurface7*& t : state.overlayPictures)
-        if (t) t->Release(), t = nullptr;
-    for (IDirectDrawSurface7*& t : state.flarePictures)
-        if (t) t->Release(), t = nullptr;
-    freeRenderer();
-    gState = nullptr;
+    // The renderer and the textures on it go with `reset`, textures first.
     return result;
 }
 
