@@ -192,6 +192,8 @@ GlDevice::GlDevice(uint32_t width, uint32_t height) : width_(width), height_(hei
         stageStates_[s][D3DTSS_MIPFILTER] = D3DTFP_NONE;
     }
     for (auto& m : transforms_) D3DXMatrixIdentity(static_cast<D3DXMATRIX*>(&m));
+    storeMatrix(worldViewProjection_, transforms_[0]);
+    storeMatrix(normalMatrix_, transforms_[0]);
     computeStageModes();
 }
 

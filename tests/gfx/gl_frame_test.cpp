@@ -1,0 +1,150 @@
+// Whole frames on the OpenGL back end through the Renderer: set-up, debug
+// text, capture, and no heap allocation while drawing.
+#include <cstring>
+
+#include "gfx/d3dx.h"
+#include "gfx/gl/gl_backend.h"
+#include "gfx/graphics_backend.h"
+#include "gfx/renderer.h"
+#include "gl_test_fixture.h"
+#include "support/alloc_counter.h"
+
+namespace orv::test {
+namespace {
+
+class RendererFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window = SDL_CreateWindow("frame test", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr);
+        setGraphicsBackend(glGraphicsBackend());
+        ASSERT_EQ(D3DXInitialize(), D3D_OK);
+        ASSERT_EQ(createRenderer(false, window, false), 0);
+        frame.resize(640 * 480 * 4);
+    }
+    void TearDown() override {
+        freeRenderer();
+        setGraphicsBackend(nullptr);
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // One frame shaped like the demo's: depth clear, sky strip from the sky
+    // buffer, lit two-stage triangles through the main buffer, an overlay
+    // quad from memory with blending, debug text, present.
+    void drawDemoLikeFrame(IDirectDrawSurface7* base, IDirectDrawSurface7* detail, int n) {
+        Renderer* r = renderer();
+        IDirect3DDevice7* d = r->device;
+        beginFrame();
+        r->context->Clear(D3DCLEAR_ZBUFFER);
+        void* memory = nullptr;
+        r->skyVertexBuffer->Lock(DDLOCK_DISCARDCONTENTS, &memory, nullptr);
+        D3DLVERTEX* sky = static_cast<D3DLVERTEX*>(memory);
+        for (int i = 0; i < 4; ++i)
+            sky[i] = D3DLVERTEX{i & 1 ? 50.f : -50.f, 100.f, i & 2 ? -50.f : 50.f, 0, 0xFFFFFFFF, 0, float(i & 1), float(i >> 1)};
+        r->skyVertexBuffer->Unlock();
+        d->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        d->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+        d->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+        d->SetTexture(0, base);
+        d->DrawPrimitiveVB(D3DPT_TRIANGLESTRIP, r->skyVertexBuffer, 0, 4, 0);
+        d->SetTexture(0, nullptr);
+        d->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
+        d->SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
+        d->SetRenderState(D3DRENDERSTATE_LIGHTING, 1);
+
+        D3DLIGHT7 light{};
+        light.dltType = D3DLIGHT_POINT;
+        light.dcvDiffuse = {1, 1, 1, 1};
+        light.dvPosition = {0, 0, float(n % 7)};
+        light.dvRange = D3DLIGHT_RANGE_MAX;
+        light.dvAttenuation0 = 1;
+        d->SetLight(0, &light);
+        d->LightEnable(0, 1);
+        d->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFF101010);
+        r->mainVertexBuffer->Lock(DDLOCK_DISCARDCONTENTS, &memory, nullptr);
+        auto* v = static_cast<SceneVertex*>(memory);
+        for (int i = 0; i < 300; ++i)
+            v[i] = SceneVertex{float(i % 20) * 0.1f - 1, float(i / 20) * 0.1f - 1, -3, 0, 0, 1, 0, 0, 0, 0};
+        r->mainVertexBuffer->Unlock();
+        for (int i = 0; i < 270; ++i) indices[i] = static_cast<uint16_t>((i / 3) + (i % 3) * (i % 2 ? 20 : 1));
+        D3DMATERIAL7 material{};
+        material.diffuse = {1, 1, 1, 0.5f};
+        material.ambient = {1, 1, 1, 0.5f};
+        d->SetTexture(0, base);
+        d->SetTexture(1, detail);
+        d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDFACTORALPHA);
+        d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+        d->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, 0x4C4C4C4C);
+        d->SetMaterial(&material);
+        d->DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, r->mainVertexBuffer, 0, 300, indices, 270, 0);
+        d->SetTexture(0, nullptr);
+        d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+
+        d->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+        d->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+        d->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        const D3DTLVERTEX overlay[4] = {{0, 0, 0, 1, 0x40FFFFFF, 0, 0, 0}, {640, 0, 0, 1, 0x40FFFFFF, 0, 1, 0},
+                                        {0, 480, 0, 1, 0x40FFFFFF, 0, 0, 1}, {640, 480, 0, 1, 0x40FFFFFF, 0, 1, 1}};
+        d->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, overlay, 4, 0);
+        d->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+        drawDebugText(2, 2, 0x000000, "fps:25.000 polys:90");
+        drawDebugText(1, 1, 0xFFFFFF, "fps:25.000 polys:90");
+        endFrame();
+    }
+
+    SDL_Window* window = nullptr;
+    std::vector<uint8_t> frame;
+    uint16_t indices[270];
+};
+
+TEST_F(RendererFrameTest, DrawingFramesAllocatesNothingAfterWarmUp) {
+    IDirect3DDevice7* d = renderer()->device;
+    IDirectDrawSurface7* base = nullptr;
+    IDirectDrawSurface7* detail = nullptr;
+    uint32_t flags = 0, w = 64, h = 64, f = D3DX_SF_R5G6B5, levels = 0;
+    ASSERT_EQ(D3DXCreateTexture(d, &flags, &w, &h, &f, nullptr, &base, &levels), D3D_OK);
+    f = D3DX_SF_R8G8B8;
+    ASSERT_EQ(D3DXCreateTexture(d, &flags, &w, &h, &f, nullptr, &detail, &levels), D3D_OK);
+    for (int i = 0; i < 20; ++i) drawDemoLikeFrame(base, detail, i);
+    AllocationScope scope;
+    for (int i = 0; i < 200; ++i) drawDemoLikeFrame(base, detail, i);
+    EXPECT_EQ(scope.count(), 0u);
+    base->Release();
+    detail->Release();
+}
+
+TEST_F(RendererFrameTest, DebugTextIsDrawnWithTheTextCornerAtThePixel) {
+    Renderer* r = renderer();
+    r->context->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    beginFrame();
+    ASSERT_EQ(drawDebugText(320, 240, 0xFFFFFF, "MMMM"), D3D_OK);
+    endFrame();
+    ASSERT_EQ(readFramePixels(frame.data()), 0);
+    int minX = 640, minY = 480, maxX = -1, lit = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (frame[(y * 640 + x) * 4] > 128) {
+                ++lit;
+                minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x);
+            }
+    EXPECT_GT(lit, 40);
+    // Glyphs start at the corner (a pixel or two of side bearing) and the
+    // four cells run to the right of it.
+    EXPECT_GE(minX, 320);
+    EXPECT_LE(minX, 323);
+    EXPECT_GE(minY, 240);
+    EXPECT_LE(minY, 245);
+    EXPECT_GT(maxX, 340);
+    // The frame bracket presented and left the picture readable; alpha is opaque.
+    EXPECT_EQ(frame[3], 255);
+}
+
+}  // namespace
+}  // namespace orv::test

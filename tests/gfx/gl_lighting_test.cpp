@@ -1,0 +1,176 @@
+// Per-vertex lighting of the OpenGL device against Direct3D 7's formulas,
+// evaluated here on the CPU: ambient = material ambient x (global ambient +
+// light ambients), diffuse = material diffuse x light diffuse x max(0, N.L)
+// x attenuation x spot factor, no specular, clamped to 0..1.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "gfx/d3dx.h"
+#include "gl_test_fixture.h"
+
+namespace orv::test {
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+struct Vec {
+    double x, y, z;
+};
+Vec sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec unit(Vec v) {
+    const double l = std::sqrt(dot(v, v));
+    return l > 0 ? Vec{v.x / l, v.y / l, v.z / l} : Vec{0, 0, 0};
+}
+
+// Direct3D 7's lit colour of a vertex at p with normal n.
+Rgb expectedColour(const std::vector<D3DLIGHT7>& lights, const D3DMATERIAL7& m, uint32_t ambient,
+                   Vec p, Vec n) {
+    double sum[3] = {((ambient >> 16) & 0xFF) / 255.0, ((ambient >> 8) & 0xFF) / 255.0,
+                     (ambient & 0xFF) / 255.0};
+    double diffuse[3] = {0, 0, 0};
+    for (const D3DLIGHT7& l : lights) {
+        Vec toLight;
+        double attenuation = 1.0;
+        const Vec direction = unit({l.dvDirection.x, l.dvDirection.y, l.dvDirection.z});
+        if (l.dltType == D3DLIGHT_DIRECTIONAL) {
+            toLight = {-direction.x, -direction.y, -direction.z};
+        } else {
+            const Vec d = sub({l.dvPosition.x, l.dvPosition.y, l.dvPosition.z}, p);
+            const double distance = std::sqrt(dot(d, d));
+            if (distance > l.dvRange) continue;
+            toLight = unit(d);
+            attenuation = 1.0 / (l.dvAttenuation0 + l.dvAttenuation1 * distance +
+                                 l.dvAttenuation2 * distance * distance);
+            if (l.dltType == D3DLIGHT_SPOT) {
+                const double rho = -dot(toLight, direction);
+                const double cosTheta = std::cos(l.dvTheta / 2), cosPhi = std::cos(l.dvPhi / 2);
+                const double spot = rho > cosTheta ? 1.0
+                                    : rho <= cosPhi
+                                        ? 0.0
+                                        : std::pow((rho - cosPhi) / (cosTheta - cosPhi), l.dvFalloff);
+                attenuation *= spot;
+            }
+        }
+        const double lambert = std::max(0.0, dot(n, toLight)) * attenuation;
+        const D3DCOLORVALUE& c = l.dcvDiffuse;
+        diffuse[0] += c.r * lambert, diffuse[1] += c.g * lambert, diffuse[2] += c.b * lambert;
+        sum[0] += l.dcvAmbient.r * attenuation, sum[1] += l.dcvAmbient.g * attenuation,
+            sum[2] += l.dcvAmbient.b * attenuation;
+    }
+    const double md[3] = {m.diffuse.r, m.diffuse.g, m.diffuse.b};
+    const double ma[3] = {m.ambient.r, m.ambient.g, m.ambient.b};
+    int out[3];
+    for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<int>(std::lround(255 * std::clamp(ma[i] * sum[i] + md[i] * diffuse[i], 0.0, 1.0)));
+    return Rgb{out[0], out[1], out[2]};
+}
+
+D3DLIGHT7 light(uint32_t type, Vec position, Vec direction, float range, float a0, float a1,
+                float thetaDegrees = 0, float phiDegrees = 0, float falloff = 1) {
+    D3DLIGHT7 l{};
+    l.dltType = type;
+    l.dcvDiffuse = {0.8f, 0.6f, 0.4f, 1.0f};
+    l.dcvSpecular = l.dcvDiffuse;
+    l.dvPosition = {float(position.x), float(position.y), float(position.z)};
+    l.dvDirection = {float(direction.x), float(direction.y), float(direction.z)};
+    l.dvRange = range;
+    l.dvFalloff = falloff;
+    l.dvAttenuation0 = a0;
+    l.dvAttenuation1 = a1;
+    l.dvTheta = thetaDegrees * 0.017453292f;
+    l.dvPhi = phiDegrees * 0.017453292f;
+    return l;
+}
+
+// A spot light 3 units above the quad, pointing straight down, placed so
+// the quad's centre is `angle` degrees off its axis.
+D3DLIGHT7 spotAt(double angle, float falloff = 1) {
+    return light(D3DLIGHT_SPOT, {3 * std::tan(angle * kPi / 180), 0, 3.5}, {0, 0, -1},
+                 D3DLIGHT_RANGE_MAX, 1, 0, 30, 60, falloff);
+}
+
+struct Case {
+    const char* name;
+    std::vector<D3DLIGHT7> lights;
+};
+
+using LightingTest = GlTest;
+
+TEST_F(LightingTest, LitQuadMatchesDirect3DFormulas) {
+    const Case cases[] = {
+        {"ambient only", {}},
+        {"directional, head on", {light(D3DLIGHT_DIRECTIONAL, {}, {0, 0, -1}, D3DLIGHT_RANGE_MAX, 1, 0)}},
+        {"directional, 45 degrees, unnormalised", {light(D3DLIGHT_DIRECTIONAL, {}, {1, 0, -1}, D3DLIGHT_RANGE_MAX, 1, 0)}},
+        {"directional, from behind", {light(D3DLIGHT_DIRECTIONAL, {}, {0, 0, 1}, D3DLIGHT_RANGE_MAX, 1, 0)}},
+        {"point, 1/(0.4 d)", {light(D3DLIGHT_POINT, {0, 0, 3.5}, {0, -1, 0}, 200, 0, 0.4f)}},
+        {"point, beyond its range", {light(D3DLIGHT_POINT, {0, 0, 3.5}, {0, -1, 0}, 2.9f, 0, 0.4f)}},
+        {"point, constant, oblique", {light(D3DLIGHT_POINT, {3, 0, 3.5}, {0, -1, 0}, D3DLIGHT_RANGE_MAX, 1, 0)}},
+        {"spot, inside theta", {spotAt(10)}},
+        {"spot, cone edge between theta and phi", {spotAt(22)}},
+        {"spot, cone edge, fall-off exponent 2", {spotAt(22, 2)}},
+        {"spot, outside phi", {spotAt(35)}},
+        {"two lights saturate", {light(D3DLIGHT_DIRECTIONAL, {}, {0, 0, -1}, D3DLIGHT_RANGE_MAX, 1, 0),
+                                 light(D3DLIGHT_POINT, {0, 0, 2.5}, {0, -1, 0}, D3DLIGHT_RANGE_MAX, 1, 0)}},
+    };
+    // The quad is tiny in the world (so every vertex is lit alike) and
+    // fills the screen through a scaling view.
+    D3DXMATRIX identity, view;
+    D3DXMatrixIdentity(&identity);
+    D3DXMatrixIdentity(&view);
+    view.m[0][0] = view.m[1][1] = 500.0f;
+    device->SetTransform(D3DTRANSFORMSTATE_WORLD, &identity);
+    device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &identity);
+    const float s = 0.002f;
+    const SceneVertex quad[4] = {{-s, s, 0.5f, 0, 0, 1, 0, 0, 0, 0}, {s, s, 0.5f, 0, 0, 1, 0, 0, 0, 0},
+                                 {-s, -s, 0.5f, 0, 0, 1, 0, 0, 0, 0}, {s, -s, 0.5f, 0, 0, 1, 0, 0, 0, 0}};
+    D3DMATERIAL7 material{};
+    material.diffuse = {0.9f, 0.8f, 0.7f, 1.0f};
+    material.ambient = {1.0f, 0.5f, 0.25f, 1.0f};
+    material.specular = {1, 1, 1, 0};
+    device->SetMaterial(&material);
+    const uint32_t ambient = 0xFF404040;
+    device->SetRenderState(D3DRENDERSTATE_AMBIENT, ambient);
+    device->SetRenderState(D3DRENDERSTATE_LIGHTING, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t i = 0; i < D3DMAXLIGHTS; ++i) device->LightEnable(i, i < c.lights.size());
+        for (uint32_t i = 0; i < c.lights.size(); ++i) device->SetLight(i, &c.lights[i]);
+        clearAll();
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_SCENEVERTEX, quad, 4, 0), D3D_OK);
+        readFrame();
+        const Rgb e = expectedColour(c.lights, material, ambient, {0, 0, 0.5}, {0, 0, 1});
+        EXPECT_RGB_NEAR(pixel(320, 240), e.r, e.g, e.b);
+    }
+}
+
+TEST_F(LightingTest, DisabledSlotsAndZeroDirectionAddNothing) {
+    // A light set but switched off, and a directional light whose direction
+    // is zero (a targeted light sitting on its target), leave ambient only.
+    D3DXMATRIX view;
+    D3DXMatrixIdentity(&view);
+    view.m[0][0] = view.m[1][1] = 500.0f;
+    device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    const float s = 0.002f;
+    const SceneVertex quad[4] = {{-s, s, 0.5f, 0, 0, 1, 0, 0, 0, 0}, {s, s, 0.5f, 0, 0, 1, 0, 0, 0, 0},
+                                 {-s, -s, 0.5f, 0, 0, 1, 0, 0, 0, 0}, {s, -s, 0.5f, 0, 0, 1, 0, 0, 0, 0}};
+    D3DMATERIAL7 material{};
+    material.diffuse = {1, 1, 1, 1};
+    material.ambient = {1, 1, 1, 1};
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFF0B0B0B);
+    const D3DLIGHT7 on = light(D3DLIGHT_DIRECTIONAL, {}, {0, 0, -1}, D3DLIGHT_RANGE_MAX, 1, 0);
+    const D3DLIGHT7 zero = light(D3DLIGHT_DIRECTIONAL, {}, {0, 0, 0}, D3DLIGHT_RANGE_MAX, 1, 0);
+    device->SetLight(0, &on);
+    device->LightEnable(0, 0);
+    device->SetLight(1, &zero);
+    device->LightEnable(1, 1);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_SCENEVERTEX, quad, 4, 0);
+    readFrame();
+    EXPECT_RGB_NEAR(pixel(320, 240), 11, 11, 11);
+}
+
+}  // namespace
+}  // namespace orv::test
