@@ -22,8 +22,10 @@ uint32_t roundUpPowerOfTwo(uint32_t v) {
     return p;
 }
 
-// Weights of one output sample over the source: a tent (linear) filter
-// whose radius grows with the minification so every source pixel counts.
+// Weights of one output sample over the source. Linear filtering is a
+// tent (bilinear) when enlarging and, when shrinking, the average of the
+// source area the output pixel covers (partial pixels weighted by their
+// share), so every source pixel counts and a 2:1 step is the 2 x 2 mean.
 struct Tap {
     uint32_t first = 0;
     uint32_t count = 0;
@@ -35,39 +37,44 @@ void buildTaps(uint32_t srcSize, uint32_t dstSize, bool linear, std::vector<Tap>
     taps.assign(dstSize, Tap{});
     weights.clear();
     const double scale = double(srcSize) / double(dstSize);
-    const double radius = std::max(1.0, scale);
     for (uint32_t i = 0; i < dstSize; ++i) {
-        const double centre = (i + 0.5) * scale;  // in source pixel units
         Tap& tap = taps[i];
         tap.weightIndex = static_cast<uint32_t>(weights.size());
+        const double centre = (i + 0.5) * scale;  // in source pixel units
         if (!linear) {
-            const uint32_t s = std::min<uint32_t>(static_cast<uint32_t>(centre), srcSize - 1);
-            tap.first = s;
+            tap.first = std::min<uint32_t>(static_cast<uint32_t>(centre), srcSize - 1);
             tap.count = 1;
             weights.push_back(1.0f);
             continue;
         }
-        const double lo = std::floor(centre - radius - 0.5);
-        const double hi = std::ceil(centre + radius - 0.5);
-        const int64_t first = static_cast<int64_t>(lo);
-        const int64_t last = static_cast<int64_t>(hi);
-        // Clamp-to-edge: out-of-range taps fold onto the border pixels.
-        const int64_t clampedFirst = std::max<int64_t>(0, first);
-        const int64_t clampedLast = std::min<int64_t>(srcSize - 1, last);
-        tap.first = static_cast<uint32_t>(clampedFirst);
-        tap.count = static_cast<uint32_t>(clampedLast - clampedFirst + 1);
-        const size_t base = weights.size();
-        weights.resize(base + tap.count, 0.0f);
-        double total = 0.0;
-        for (int64_t s = first; s <= last; ++s) {
-            const double w = std::max(0.0, 1.0 - std::fabs((s + 0.5) - centre) / radius);
-            if (w <= 0.0) continue;
-            const int64_t c = std::clamp<int64_t>(s, clampedFirst, clampedLast);
-            weights[base + static_cast<size_t>(c - clampedFirst)] += static_cast<float>(w);
-            total += w;
+        if (scale > 1.0) {
+            const double lo = i * scale, hi = (i + 1) * scale;
+            const uint32_t first = static_cast<uint32_t>(lo);
+            const uint32_t last = std::min<uint32_t>(srcSize - 1, static_cast<uint32_t>(std::ceil(hi)) - 1);
+            tap.first = first;
+            tap.count = last - first + 1;
+            for (uint32_t s = first; s <= last; ++s) {
+                const double overlap = std::min<double>(s + 1, hi) - std::max<double>(s, lo);
+                weights.push_back(static_cast<float>(std::max(0.0, overlap) / scale));
+            }
+            continue;
         }
-        for (uint32_t k = 0; k < tap.count; ++k)
-            weights[base + k] = static_cast<float>(weights[base + k] / total);
+        // Enlarging: the two nearest source centres, clamped at the edges.
+        const double x = centre - 0.5;
+        const double base = std::floor(x);
+        const double t = x - base;
+        const int64_t s0 = std::clamp<int64_t>(static_cast<int64_t>(base), 0, srcSize - 1);
+        const int64_t s1 = std::clamp<int64_t>(static_cast<int64_t>(base) + 1, 0, srcSize - 1);
+        if (s0 == s1) {
+            tap.first = static_cast<uint32_t>(s0);
+            tap.count = 1;
+            weights.push_back(1.0f);
+        } else {
+            tap.first = static_cast<uint32_t>(s0);
+            tap.count = 2;
+            weights.push_back(static_cast<float>(1.0 - t));
+            weights.push_back(static_cast<float>(t));
+        }
     }
 }
 

@@ -1,1 +1,46 @@
+// The PNG writer: pixels survive a round trip through libpng; failures
+// leave no file behind.
+#include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "gfx/png_writer.h"
+
+namespace orv {
+namespace {
+
+TEST(PngWriter, WritesPixelsThatReadBackUnchanged) {
+    const auto path = std::filesystem::temp_directory_path() / "orv_gfx_png_test.png";
+    std::vector<uint8_t> rgba(3 * 2 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 11);
+    ASSERT_EQ(writePng(path.c_str(), rgba.data(), 3, 2), 0);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    EXPECT_EQ(image.width, 3u);
+    EXPECT_EQ(image.height, 2u);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> back(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
+    EXPECT_EQ(back, rgba);
+    std::filesystem::remove(path);
+}
+
+TEST(PngWriter, RefusesBadArgumentsAndUnwritablePaths) {
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    const auto dir = std::filesystem::temp_directory_path() / "orv_gfx_no_such_dir";
+    const std::string missing = (dir / "x.png").string();
+    EXPECT_EQ(writePng(missing.c_str(), pixel, 1, 1), -1);
+    EXPECT_FALSE(std::filesystem::exists(dir));
+    EXPECT_EQ(writePng(nullptr, pixel, 1, 1), -1);
+    EXPECT_EQ(writePng("x.png", nullptr, 1, 1), -1);
+    EXPECT_EQ(writePng("x.png", pixel, 0, 1), -1);
+    EXPECT_FALSE(std::filesystem::exists("x.png"));
+}
+
+}  // namespace
+}  // namespace orv
