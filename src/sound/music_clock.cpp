@@ -10,6 +10,7 @@ double MusicClock::read(const MixReport& report, double nowMs) {
     if (report.mixed) {
         heard = report.heardMs + std::max(0.0, nowMs - report.heardAtWallMs);
         heard = std::min(heard, report.mixedEndMs);
+        heard = std::max(heard, report.startMs);  // before that, old audio is still playing out
     }
 
     const bool newEpoch = !started_ || report.epoch != epoch_;

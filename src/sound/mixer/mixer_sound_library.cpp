@@ -31,6 +31,9 @@ namespace {
 
 constexpr float kInterfaceVersion = 3.33f;
 constexpr int kBufferFrames = 1024;
+// More decoded-but-unmixed audio than this means the decoder's position is
+// not comparable with the mix count (a format without a usable position).
+constexpr int64_t kMaxQueuedFrames = 8192;
 
 double wallMs() {
     static const double msPerCount = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -43,11 +46,12 @@ struct MixerStream {
 
     // Shared with the post-mix hook; guarded by MixerSoundLibrary::mutex_.
     uint32_t epoch = 0;
-    double startMs = 0.0;          // where the current epoch began
+    double startMs = 0.0;          // where the current epoch begins (play or seek target)
     bool started = false;          // played and not stopped
     bool playing = false;          // started and not yet at its end
     bool seekPending = false;      // the hook still has to seek to startMs
-    int64_t mixedFrames = 0;       // music frames mixed since startMs
+    double countFromMs = 0.0;      // the position mixedFrames counts from
+    int64_t mixedFrames = 0;       // music frames mixed since countFromMs (negative: old audio still queued)
     int lastBufferFrames = 0;
     double lastMixWallMs = 0.0;
 
@@ -135,6 +139,7 @@ public:
             stream->epoch++;
             stream->started = stream->playing = true;
             stream->seekPending = false;
+            stream->countFromMs = fromMs;
             stream->mixedFrames = 0;
             stream->lastBufferFrames = 0;
         }
@@ -157,8 +162,6 @@ public:
         std::lock_guard lock(mutex_);
         stream->epoch++;
         stream->startMs = ms;
-        stream->mixedFrames = 0;
-        stream->lastBufferFrames = 0;
         stream->seekPending = stream->started;  // otherwise the next play starts there
         if (stream->started) stream->playing = true;
         return 1;
@@ -172,9 +175,9 @@ public:
             std::lock_guard lock(mutex_);
             report.epoch = stream->epoch;
             report.startMs = stream->startMs;
-            report.mixed = stream->lastBufferFrames > 0;
+            report.mixed = stream->started && !stream->seekPending && stream->mixedFrames > 0;
             const double msPerFrame = 1000.0 / rate_;
-            report.mixedEndMs = stream->startMs + stream->mixedFrames * msPerFrame;
+            report.mixedEndMs = stream->countFromMs + stream->mixedFrames * msPerFrame;
             report.heardMs = report.mixedEndMs - stream->lastBufferFrames * msPerFrame - outputLatencyMs_;
             report.heardAtWallMs = stream->lastMixWallMs;
             report.playing = stream->playing;
@@ -247,10 +250,22 @@ private:
             return;
         }
         if (stream->seekPending) {
-            // This buffer still held the old audio; the next one starts at
-            // the new position.
+            // This buffer still held the old audio, and so will the start of
+            // the next one: the decoder has run ahead of the mix by part of
+            // a frame, and SDL_mixer plays that out before the new position.
+            // That much is what was decoded but not yet mixed.
+            const double decodedMs = Mix_GetMusicPosition(stream->music) * 1000.0;
+            const double mixedMs = stream->countFromMs + stream->mixedFrames * 1000.0 / rate_;
+            int64_t queued = 0;
+            if (decodedMs >= 0.0) {
+                queued = std::llround((decodedMs - mixedMs) * rate_ / 1000.0);
+                queued = std::clamp<int64_t>(queued, 0, kMaxQueuedFrames);
+            }
             stream->seekPending = false;
             (void)Mix_SetMusicPosition(stream->startMs / 1000.0);
+            stream->countFromMs = stream->startMs;
+            stream->mixedFrames = -queued;
+            stream->lastBufferFrames = 0;
             return;
         }
         const int frames = length / bytesPerFrame_;

@@ -1,0 +1,58 @@
+// ClockProbe: measures FSOUND_Stream_GetTime of the SDL2_mixer back end
+// against what the output device has taken, independently of the back end:
+// an SDL_mixer post effect stamps every buffer the device takes, and the
+// audible music position at a wall time is rebuilt from those stamps (the
+// dummy and disk drivers play a buffer from the moment they take it).
+// For the mixer tests and the clock benchmark only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "sound/sound_library.h"
+
+namespace orv::test {
+
+struct ClockStats {
+    int samples = 0;
+    double spanMs = 0.0;          // wall time covered by the compared samples
+    bool monotonic = true;
+    double maxStepMs = 0.0;       // largest rise between two reads
+    double maxErrorMs = 0.0;      // largest |clock - audible position|
+    double meanErrorMs = 0.0;     // mean of clock - audible position
+    double deviceRate = 0.0;      // device frames per wall second / 44100
+};
+
+class ClockProbe {
+public:
+    // Call after FSOUND_Init and before FSOUND_Stream_Play of the stream.
+    ClockProbe();
+    ~ClockProbe();
+    ClockProbe(const ClockProbe&) = delete;
+    ClockProbe& operator=(const ClockProbe&) = delete;
+
+    // Reads the clock about every millisecond for `durationMs` of wall time
+    // and compares each read with the audible position at that moment.
+    // Reads in the first 100 ms of music are left out of the error.
+    ClockStats run(SoundLibrary& library, FSOUND_STREAM* stream, double durationMs);
+
+private:
+    struct Mix {
+        double wallMs;
+        int64_t framesBefore;
+        int frames;
+        bool music;
+    };
+    static void effect(int channel, void* buffer, int length, void* self);
+
+    std::vector<Mix> mixes_;
+    std::atomic<size_t> count_{0};
+    int64_t frames_ = 0;
+    bool registered_ = false;
+};
+
+// Wall time in ms on the same counter as the back end.
+double probeWallMs();
+
+}  // namespace orv::test
