@@ -137,7 +137,7 @@ TEST(Codec, ZlibRejectsDamagedBlocksWithoutOverAllocating) {
     Bytes flipped = good;
     flipped[good.size() / 2] ^= 0x55;
     Bytes badSum = good;
-    badSum.back() ^= 1;
+    badSum[badSum.size() - 1] ^= 1;
     Bytes huge = good;
     writeU32(huge.data(), 0xFFFFFFF0u);  // more than the stream could ever inflate to
 

@@ -100,8 +100,8 @@ TEST(DataStorage, FindsAnAppendedArchiveByTrailerOrByOffset) {
     EXPECT_EQ(load(byOffset, "font.pcx"), "font bytes, font bytes, font bytes");
 
     // The magic at the offset wins even without any trailer.
-    Bytes noTrailer(100, 0);
-    noTrailer.insert(noTrailer.end(), archive.begin(), archive.end() - 8);
+    Bytes noTrailer(archive.begin(), archive.end() - 8);
+    noTrailer.insert(noTrailer.begin(), 100, 0);
     writeBytes(dir.file("bare"), noTrailer);
     DataStorage atOffset;
     ASSERT_EQ(atOffset.mountArchiveAt(dir.file("bare").c_str(), 100), 1);
