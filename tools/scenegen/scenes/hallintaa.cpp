@@ -1,11 +1,137 @@
+// "hallintaa.sol": a control room. A curved bank of consoles with sloped,
+// glowing screens faces a wall of monitors; levers on the desks rock back
+// and forth, a radar sweep turns on the big screen and a glow layer
+// (additive) lies over every screen. Ceiling light strips and a cool
+// overhead light; the scene ambient is white so screen and strip
+// materials glow by their ambient colour. One camera pushes slowly in.
+#include <cmath>
+
 #include "scenes/common.h"
 #include "scenes/scenes.h"
+
 namespace orv::scenegen {
+
+namespace {
+constexpr int kFrames = 200;
+constexpr float kHalfX = 700, kHalfZ = 600, kHeight = 340;
+}  // namespace
+
 BakedScene buildHallintaa(TextureSink&) {
-    SceneBuilder sb("hallintaa.sol", 800);
+    SceneBuilder sb("hallintaa.sol", kFrames);
+    sb.setAmbient({1, 1, 1});
+
+    int tScreen = sb.texture("screen.jpg");
+    int tMetal = sb.texture("metal.jpg");
+    int tConcrete = sb.texture("concrete.jpg");
+    int tChecker = sb.texture("checker.jpg");
+    int tPlastic = sb.texture("plastic.jpg");
+
+    MaterialDesc screen = textured(tScreen, {0.6f, 0.9f, 0.8f}, 0);
+    screen.ambient = {0.75f, 1.0f, 0.9f};
+    int mScreen = sb.material(screen);
+    int mGlow = sb.material(translucent({0.1f, 0.5f, 0.45f}, 0.5f, true));
+    int mSweep = sb.material(translucent({0.3f, 1.0f, 0.5f}, 0.8f, true));
+    int mConsole = sb.material(textured(tMetal, {0.45f, 0.48f, 0.55f}, 0.15f));
+    int mDesk = sb.material(textured(tPlastic, {0.3f, 0.32f, 0.36f}, 0.2f));
+    int mFloor = sb.material(textured(tChecker, {0.35f, 0.36f, 0.4f}, 0.15f));
+    int mWall = sb.material(textured(tConcrete, {0.45f, 0.48f, 0.55f}, 0.15f));
+    MaterialDesc strip = matte({0.9f, 0.95f, 1}, 0);
+    strip.ambient = {0.85f, 0.92f, 1};
+    int mStrip = sb.material(strip);
+    int mKnobRed = sb.material(matte({0.9f, 0.1f, 0.05f}, 0.4f));
+    int mKnobYellow = sb.material(matte({0.95f, 0.75f, 0.1f}, 0.4f));
+    int mChair = sb.material(matte({0.12f, 0.12f, 0.14f}, 0.3f));
+
+    // The room: floor, walls and ceiling overlapping at the edges.
+    Mesh room = box({2 * kHalfX + 100, 40, 2 * kHalfZ + 100}, mFloor, 0, 1, 12, 200);
+    for (int s = -1; s <= 1; s += 2) {
+        append(room, box({60, kHeight + 100, 2 * kHalfZ + 100}, mWall, 0, 1, 6, 200), {{s * (kHalfX + 30), kHeight / 2, 0}, {}, {1, 1, 1}});
+        append(room, box({2 * kHalfX + 100, kHeight + 100, 60}, mWall, 0, 1, 6, 200), {{0, kHeight / 2, s * (kHalfZ + 30)}, {}, {1, 1, 1}});
+    }
+    append(room, box({2 * kHalfX + 100, 40, 2 * kHalfZ + 100}, mWall, 0, 1, 6, 200), {{0, kHeight + 20, 0}, {}, {1, 1, 1}});
+    for (int k = -2; k <= 2; ++k) append(room, box({2 * kHalfX - 100, 8, 24}, mStrip, 2, 1), {{0, kHeight - 4, k * 220.0f}, {}, {1, 1, 1}});
+    int oRoom = sb.object("Room", room);
+    sb.place(oRoom, {0, -20 + 20, 0});
+
+    // Wall of monitors at the far end (-z): bezels, screens, glow layer.
+    Mesh wallScreens, glow;
+    for (int r = 0; r < 2; ++r)
+        for (int c = -2; c <= 2; ++c) {
+            Vec3 at{c * 210.0f, 150 + r * 120.0f, -kHalfZ + 20};
+            append(wallScreens, box({200, 112, 24}, mConsole, 4, 1), {at, {}, {1, 1, 1}});
+            append(wallScreens, box({180, 96, 4}, mScreen), {at + Vec3{0, 0, 12}, {}, {1, 1, 1}});
+            append(glow, box({186, 100, 1}, mGlow), {at + Vec3{0, 0, 16}, {}, {1, 1, 1}});
+        }
+    int oMonitors = sb.object("MonitorWall", wallScreens);
+    sb.place(oMonitors, {});
+    int oGlow = sb.object("ScreenGlow", glow, -1, false);
+    sb.place(oGlow, {});
+    // Radar sweep turning on the middle lower screen.
+    Mesh sweep = box({44, 3, 1}, mSweep);
+    sweep = placed(sweep, {22, 0, 0});
+    int oSweep = sb.object("RadarSweep", sweep, -1, false);
+    sb.animate(oSweep, [](int f) { return Pose{{0, 150, -kHalfZ + 34}, rotZ(-f * 6.0f)}; });
+
+    // Console bank: a side profile extruded into desk segments on an arc.
+    std::vector<Vec2> profile = {{-45, 0}, {45, 0}, {45, 70}, {55, 78}, {50, 84}, {-10, 96}, {-45, 140}, {-55, 136}, {-45, 90}};
+    Mesh segment = extrude(profile, 118, mConsole, 0, 100);
+    Mesh bank;
+    std::vector<Pose> leverBase;
+    for (int k = -2; k <= 2; ++k) {
+        float a = k * 13.0f;
+        Quat q = rotY(a);
+        Vec3 centre = Vec3{0, 0, 300} + rotate(q, Vec3{0, 0, -560});
+        Quat face = q * rotY(-90);  // the profile's front (+x) faces the operators (+z)
+        append(bank, segment, {centre, face, {1, 1, 1}});
+        // Sloped screen on the upper face and a desk lip.
+        Vec3 up = centre + rotate(face, Vec3{-28, 120, 0});
+        append(bank, box({42, 3, 90}, mScreen), {up + rotate(face, Vec3{1.5f, 1, 0}), normalize(face * rotZ(-52)), {1, 1, 1}});
+        append(bank, box({24, 4, 118}, mDesk, 2, 1), {centre + rotate(face, Vec3{56, 80, 0}), normalize(face * rotZ(-12)), {1, 1, 1}});
+        for (int j = -1; j <= 1; j += 2) leverBase.push_back({centre + rotate(face, Vec3{22, 90, j * 30.0f}), face});
+        // Chairs behind the consoles.
+        Vec3 chair = Vec3{0, 0, 300} + rotate(q, Vec3{0, 0, -420});
+        append(bank, cylinder(24, 6, 14, mChair, 2), {chair + Vec3{0, 45, 0}, {}, {1, 1, 1}});
+        append(bank, cylinder(4, 45, 8, mConsole), {chair, {}, {1, 1, 1}});
+        append(bank, box({48, 50, 6}, mChair, 3, 1), {chair + Vec3{0, 80, 0} + rotate(q, Vec3{0, 0, 22}), q, {1, 1, 1}});
+    }
+    int oBank = sb.object("Consoles", bank);
+    sb.place(oBank, {});
+
+    // Levers: each rocks about its own hinge with its own phase.
+    Mesh lever = cylinder(2.2f, 34, 8, mConsole);
+    append(lever, sphere(5, 10, 5, mKnobRed), {{0, 36, 0}, {}, {1, 1, 1}});
+    Mesh leverY = cylinder(2.2f, 34, 8, mConsole);
+    append(leverY, sphere(5, 10, 5, mKnobYellow), {{0, 36, 0}, {}, {1, 1, 1}});
+    for (size_t i = 0; i < leverBase.size(); ++i) {
+        int o = sb.object("Lever" + std::to_string(i + 1), i % 2 ? leverY : lever, -1, true);
+        Pose base = leverBase[i];
+        float phase = hash01(static_cast<int>(i), 9) * 6.28f;
+        float rate = 0.05f + 0.06f * hash01(static_cast<int>(i), 10);
+        sb.animate(o, [=](int f) {
+            float s = std::sin(f * rate + phase);
+            float angle = 35 * (s > 0 ? std::pow(s, 0.3f) : -std::pow(-s, 0.3f));  // snaps between its ends
+            return Pose{base.pos, normalize(base.rot * rotZ(angle))};
+        });
+    }
+
+    // Lights: cool overhead, warm desk spot, a green screen-coloured point.
+    int tDesk = sb.marker("Desk.Target");
+    sb.place(tDesk, {0, 80, -200});
+    int lTop = sb.light("Overhead", {LightKind::Directional, {0.6f, 0.7f, 0.9f}, 0.55f}, tDesk);
+    sb.place(lTop, {100, 900, 300});
+    int lSpot = sb.light("DeskSpot", {LightKind::Spot, {1, 0.8f, 0.6f}, 0.8f, 35, 80}, tDesk);
+    sb.place(lSpot, {-200, 330, 250});
+    int lScreen = sb.light("ScreenLight", {LightKind::Point, {0.3f, 0.9f, 0.7f}, 0.45f});
+    sb.place(lScreen, {0, 200, -kHalfZ + 150});
+
+    // Camera: from behind the chairs, pushing in towards the monitor wall.
     int t = sb.marker("Camera01.Target");
-    int c = sb.camera("Camera01", {}, t);
-    sb.place(c, {0, 0, 100});
+    KeyTrack<Vec3> pos{{0, {-380, 260, 520}}, {199, {-60, 200, 120}}};
+    KeyTrack<Vec3> look{{0, {80, 110, -300}}, {199, {40, 190, -kHalfZ}}};
+    int c = sb.camera("Camera01", {64, 2, 10000}, t);
+    sb.animate(c, [=](int f) { return Pose{pos.at(static_cast<float>(f)), {}}; });
+    sb.animate(t, [=](int f) { return Pose{look.at(static_cast<float>(f)), {}}; });
     return sb.bake();
 }
+
 }  // namespace orv::scenegen
