@@ -295,6 +295,26 @@ Mesh tube(const std::vector<Vec3>& path, float radius, int sides, int material) 
     return gridSurface(sides, n - 1, P, material, 1, static_cast<float>(n) / 4, true);
 }
 
+Mesh loopTube(const std::function<Vec3(float)>& C, float radius, int segments, int sides, int material) {
+    auto frame = [&](float t, Vec3& T, Vec3& N, Vec3& B) {
+        const float h = 1e-3f;
+        Vec3 d1 = (C(t + h) - C(t - h)) * (1 / (2 * h));
+        Vec3 d2 = (C(t + h) - C(t) * 2 + C(t - h)) * (1 / (h * h));
+        T = normalize(d1);
+        N = normalize(d2 - T * dot(d2, T));
+        B = cross(T, N);
+    };
+    auto P = [&](float u, float v) {
+        Vec3 T, N, B;
+        float t = v >= 1 ? 0 : v;
+        frame(t, T, N, B);
+        float th = u * 2 * kPi;
+        return C(t) + (N * std::cos(th) + B * std::sin(th)) * radius;
+    };
+    // dP/du × dP/dv points along -(N cos + B sin) for this parameterisation: flip.
+    return gridSurface(sides, segments, P, material, 1, static_cast<float>(segments) / 8, true);
+}
+
 namespace {
 
 float cross2(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }

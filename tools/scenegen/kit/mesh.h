@@ -83,6 +83,11 @@ Mesh torus(float major, float minor, int segments, int sides, int material);
 // Tube through a polyline of points with radius r (open ends).
 Mesh tube(const std::vector<Vec3>& path, float radius, int sides, int material);
 
+// Closed tube of radius r around the closed curve C(t), t in 0..1 (C(0) =
+// C(1)), framed by the curve's own normal and binormal, so the seam
+// closes without a twist. The curve must not have straight stretches.
+Mesh loopTube(const std::function<Vec3(float)>& C, float radius, int segments, int sides, int material);
+
 // Prism of a simple polygon (x, y, counter-clockwise seen from +z) from
 // z = -depth/2 to +depth/2 with capped ends. Corners whose turn is below
 // `smoothDeg` get shared normals.
