@@ -4,6 +4,7 @@
 // skipped, so a run explores streams rather than waiting on huge ones;
 // oversized headers beyond the reader's own limit still go through.
 #include <csetjmp>
+#include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
 
 #include <jpeglib.h>

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -109,6 +110,18 @@ RgbPicture makePattern(int width, int height, uint32_t seed) {
             px[0] = static_cast<uint8_t>((x * 255) / (width > 1 ? width - 1 : 1));
             px[1] = static_cast<uint8_t>((y * 255) / (height > 1 ? height - 1 : 1));
             px[2] = static_cast<uint8_t>(((x / 16 + y / 16 + seed) & 1) ? 220 : 40);
+        }
+    }
+    return p;
+}
+
+RgbPicture makeStripes(int width, int height) {
+    RgbPicture p{width, height, Bytes(static_cast<size_t>(width) * height * 3)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t v = ((x / 3 + y / 5) & 1) ? 220 : 35;
+            uint8_t* px = &p.rgb[(static_cast<size_t>(y) * width + x) * 3];
+            px[0] = px[1] = px[2] = v;
         }
     }
     return p;
@@ -253,21 +266,16 @@ namespace orv::test {
 
 namespace {
 
-// Per output sample: the clamped source indices and their normalised weights.
-std::vector<std::vector<std::pair<int, double>>> tentTaps(int src, int dst) {
+// Per output sample: the covered source indices and their shares.
+std::vector<std::vector<std::pair<int, double>>> areaTaps(int src, int dst) {
     std::vector<std::vector<std::pair<int, double>>> taps(static_cast<size_t>(dst));
     const double scale = double(src) / dst;
-    const double radius = scale > 1.0 ? scale : 1.0;
     for (int i = 0; i < dst; ++i) {
-        const double centre = (i + 0.5) * scale;
-        double total = 0;
-        for (int s = int(std::floor(centre - radius - 0.5)); s <= int(std::ceil(centre + radius)); ++s) {
-            const double w = 1.0 - std::fabs(s + 0.5 - centre) / radius;
-            if (w <= 0) continue;
-            taps[i].push_back({s < 0 ? 0 : (s >= src ? src - 1 : s), w});
-            total += w;
+        const double lo = i * scale, hi = (i + 1) * scale;
+        for (int s = int(lo); s < src && s < hi; ++s) {
+            const double overlap = std::min<double>(s + 1, hi) - std::max<double>(s, lo);
+            if (overlap > 0) taps[i].push_back({s, overlap / scale});
         }
-        for (auto& tap : taps[i]) tap.second /= total;
     }
     return taps;
 }
@@ -276,8 +284,8 @@ std::vector<std::vector<std::pair<int, double>>> tentTaps(int src, int dst) {
 
 std::vector<uint32_t> linearResample(const uint8_t* bgrx, int width, int height, int outWidth,
                                      int outHeight) {
-    const auto xTaps = tentTaps(width, outWidth);
-    const auto yTaps = tentTaps(height, outHeight);
+    const auto xTaps = areaTaps(width, outWidth);
+    const auto yTaps = areaTaps(height, outHeight);
     std::vector<uint32_t> out(static_cast<size_t>(outWidth) * outHeight);
     for (int y = 0; y < outHeight; ++y) {
         for (int x = 0; x < outWidth; ++x) {

@@ -56,6 +56,9 @@ struct RgbPicture {
 
 // A smooth, colourful test pattern (gradients and a few hard edges).
 RgbPicture makePattern(int width, int height, uint32_t seed = 1);
+// Grey stripes 3 pixels wide across and 5 down: fine detail whose mean over
+// a block differs from any single sample, so resampling mistakes show.
+RgbPicture makeStripes(int width, int height);
 RgbPicture makeSolid(int width, int height, uint8_t r, uint8_t g, uint8_t b);
 
 // A JFIF stream of the picture; progressive if asked.
@@ -86,9 +89,10 @@ Bytes encodePcxRows(const uint8_t* indices, int width, int height);
 
 namespace orv::test {
 
-// A linear (tent-filtered) resample of width x height X8R8G8B8 pixels to
-// outWidth x outHeight, the filter's radius widening with the reduction so
-// every source pixel counts, edges clamped. Returns 0x00RRGGBB values.
+// A linear resample of width x height X8R8G8B8 pixels down to outWidth x
+// outHeight (no larger than the source), as the device library defines linear
+// minification: each output pixel is the mean of the source area it covers,
+// partial pixels weighted by their share. Returns 0x00RRGGBB values.
 std::vector<uint32_t> linearResample(const uint8_t* bgrx, int width, int height, int outWidth,
                                      int outHeight);
 

@@ -50,6 +50,7 @@ protected:
             {"blankwhite.jpg", test::encodeJpeg(test::makeSolid(8, 8, 255, 255, 255), false)},
             {"sky.jpg", test::encodeJpeg(test::makePattern(256, 256), false)},
             {"sky_p.jpg", test::encodeJpeg(test::makePattern(256, 256), true)},
+            {"stripes.jpg", test::encodeJpeg(test::makeStripes(256, 256), false)},
             {"odd.jpg", test::encodeJpeg(test::makePattern(100, 60), false)},
             {"wood.pcx", test::makePcx(f, test::encodePcxRows(indices.data(), 16, 8), palette), true},
         }));
@@ -94,9 +95,9 @@ TEST_F(TextureLoader, JpegTexturesGetTheirFormatAndEightUploads) {
 // resampled linearly (not a crop, not a point sample, not the previous level).
 TEST_F(TextureLoader, LevelsAreResampledFromTheWholePicture) {
     Image image;
-    readJpeg("sky.jpg", &image);
+    readJpeg("stripes.jpg", &image);
     ASSERT_NE(image.pixels, nullptr);
-    IDirectDrawSurface7* texture = loadJpegTexture("sky.jpg", &device_, true);
+    IDirectDrawSurface7* texture = loadJpegTexture("stripes.jpg", &device_, true);
     ASSERT_NE(texture, nullptr);
     for (uint32_t level : {0u, 3u, 7u}) {
         const int size = 256 >> level;

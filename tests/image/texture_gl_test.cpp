@@ -1,0 +1,113 @@
+// A JPEG texture on the OpenGL back end (headless, llvmpipe): drawn texel
+// for texel at level 0 and at level 3, the frame read back matches the
+// decoded picture and a CPU linear resample of it.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "gfx/d3dx.h"
+#include "gfx/gl/gl_backend.h"
+#include "gfx/graphics_backend.h"
+#include "image/image_fixtures.h"
+#include "image/jpeg_reader.h"
+#include "image/texture_loader.h"
+#include "platform/fake_platform.h"
+
+namespace orv {
+namespace {
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+
+class GlTexture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setPlatform(&platform_);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window_ = SDL_CreateWindow("image test", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        setGraphicsBackend(glGraphicsBackend());
+        ASSERT_EQ(D3DXInitialize(), D3D_OK);
+        ASSERT_EQ(D3DXCreateContext(D3DX_HWLEVEL_RASTER, 0, window_, 640, 480, &context_), D3D_OK);
+        device_ = context_->GetD3DDevice();
+        ASSERT_NE(device_, nullptr);
+    }
+    void TearDown() override {
+        delete context_;
+        setGraphicsBackend(nullptr);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        setPlatform(nullptr);
+    }
+
+    // Draws the whole texture over the size x size pixels at the top left.
+    // Pixel centres lie on integer screen coordinates, so the square starts
+    // half a pixel up and left: each pixel then samples one texel centre.
+    void drawSquare(float size) {
+        const float a = -0.5f, b = size - 0.5f;
+        const ScreenVertex v[4] = {{a, a, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                                   {b, a, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                                   {a, b, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                                   {b, b, 0, 1, 0xFFFFFFFF, 0, 1, 1}};
+        ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), D3D_OK);
+    }
+
+    FakePlatform platform_;
+    SDL_Window* window_ = nullptr;
+    ID3DXContext* context_ = nullptr;
+    IDirect3DDevice7* device_ = nullptr;
+};
+
+TEST_F(GlTexture, LevelsZeroAndThreeMatchTheCpuResample) {
+    test::MountedArchive archive(
+        {{"pattern.jpg", test::encodeJpeg(test::makeStripes(256, 256), false)}});
+    Image image;
+    readJpeg("pattern.jpg", &image);
+    ASSERT_NE(image.pixels, nullptr);
+    IDirectDrawSurface7* texture = loadJpegTexture("pattern.jpg", device_, true);
+    ASSERT_NE(texture, nullptr);
+
+    device_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+    device_->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+    device_->SetTexture(0, texture);
+    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+    device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+    device_->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_POINT);
+
+    std::vector<uint8_t> frame(640 * 480 * 4);
+    for (int level : {0, 3}) {
+        SCOPED_TRACE(level);
+        const int size = 256 >> level;
+        context_->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        drawSquare(float(size));
+        ASSERT_EQ(context_->ReadFramePixels(frame.data()), 0);
+        const std::vector<uint32_t> expected =
+            test::linearResample(image.pixels.get(), 256, 256, size, size);
+        int worst = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const uint8_t* got = &frame[(size_t(y) * 640 + x) * 4];  // R, G, B, A
+                const uint32_t want = expected[size_t(y) * size + x];
+                worst = std::max({worst, std::abs(got[0] - int((want >> 16) & 0xFF)),
+                                  std::abs(got[1] - int((want >> 8) & 0xFF)),
+                                  std::abs(got[2] - int(want & 0xFF))});
+            }
+        }
+        EXPECT_LE(worst, 2);
+    }
+    device_->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+}  // namespace
+}  // namespace orv
