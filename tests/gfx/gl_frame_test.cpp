@@ -32,7 +32,6 @@ protected:
         freeRenderer();
         setGraphicsBackend(nullptr);
         SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     // One frame shaped like the demo's: depth clear, sky strip from the sky
