@@ -14,27 +14,48 @@ constexpr float kRate = float(kSampleRate);
 
 std::size_t framesFor(float seconds) { return std::size_t(seconds * kRate) + 1; }
 
-// Six square waves at inharmonic ratios: the metallic core of hats and cymbals.
+// Six square waves at inharmonic ratios: the metallic core of hats and
+// cymbals. Plain squares: their aliasing vanishes in the noise they sit in.
 class MetalBank {
 public:
     explicit MetalBank(float base) {
         static constexpr float kRatios[6] = {1.0f, 1.342f, 1.2312f, 1.6532f, 1.9523f, 2.1523f};
         for (int i = 0; i < 6; ++i) {
-            hz_[i] = base * kRatios[i];
+            step_[i] = base * kRatios[i] / kRate;
         }
     }
     float next() {
         float x = 0.0f;
         for (int i = 0; i < 6; ++i) {
-            x += osc_[i].next(Wave::Square, hz_[i], kRate);
+            phase_[i] += step_[i];
+            if (phase_[i] >= 1.0f) {
+                phase_[i] -= 1.0f;
+            }
+            x += phase_[i] < 0.5f ? 1.0f : -1.0f;
         }
         return x * (1.0f / 6.0f);
     }
 
 private:
-    float hz_[6];
-    Oscillator osc_[6];
+    float step_[6];
+    float phase_[6] = {};
 };
+
+// exp(-t / tau) by repeated multiplication, one step per sample.
+class Decay {
+public:
+    explicit Decay(float tau, float start = 1.0f)
+        : value_(start), coef_(std::exp(-1.0f / (tau * kRate))) {}
+    float next() {
+        const float v = value_;
+        value_ *= coef_;
+        return v;
+    }
+
+private:
+    float value_, coef_;
+};
+
 } // namespace
 
 void renderKick(std::vector<float>& out, float velocity, float decaySeconds, float bodyHz) {
@@ -42,14 +63,22 @@ void renderKick(std::vector<float>& out, float velocity, float decaySeconds, flo
     out.assign(count, 0.0f);
     float phase = 0.0f;
     Rng rng(7);
+    Decay sweep(0.018f), body(decaySeconds), clickEnv(0.0015f, 0.3f);
     for (std::size_t i = 0; i < count; ++i) {
-        const float t = float(i) / kRate;
         // A fast sweep from high to the body pitch gives the punch.
-        const float f = bodyHz + bodyHz * 3.5f * std::exp(-t / 0.018f);
+        const float f = bodyHz + bodyHz * 3.5f * sweep.next();
         phase += 2.0f * kPi * f / kRate;
-        const float body = std::sin(phase) * std::exp(-t / decaySeconds);
-        const float click = rng.bipolar() * std::exp(-t / 0.0015f) * 0.3f;
-        out[i] = std::tanh((body + click) * 1.6f) * velocity;
+        if (phase > 2.0f * kPi) {
+            phase -= 2.0f * kPi;
+        }
+        const float bodyLevel = body.next();
+        const float click = rng.bipolar() * clickEnv.next();
+        const float x = fastSin(phase) * bodyLevel + click;
+        if (bodyLevel < 1e-3f) {
+            out.resize(i);
+            break;
+        }
+        out[i] = softClip(x * 1.6f) * velocity;
     }
 }
 
@@ -59,14 +88,14 @@ void renderSnare(std::vector<float>& out, float velocity, float decaySeconds, st
     Rng rng(seed);
     Svf noiseFilter;
     noiseFilter.set(5000.0f, 0.7f, kRate);
+    Decay bend(0.01f), toneEnv(0.05f), noiseEnv(decaySeconds);
     float p1 = 0.0f, p2 = 0.0f;
     for (std::size_t i = 0; i < count; ++i) {
-        const float t = float(i) / kRate;
-        p1 += 2.0f * kPi * 185.0f * (1.0f + 0.4f * std::exp(-t / 0.01f)) / kRate;
+        p1 += 2.0f * kPi * 185.0f * (1.0f + 0.4f * bend.next()) / kRate;
         p2 += 2.0f * kPi * 330.0f / kRate;
-        const float tone = (std::sin(p1) * 0.7f + std::sin(p2) * 0.3f) * std::exp(-t / 0.05f);
+        const float tone = (fastSin(p1) * 0.7f + fastSin(p2) * 0.3f) * toneEnv.next();
         noiseFilter.process(rng.bipolar());
-        const float noise = (noiseFilter.band() + noiseFilter.high() * 0.4f) * std::exp(-t / decaySeconds);
+        const float noise = (noiseFilter.band() + noiseFilter.high() * 0.4f) * noiseEnv.next();
         out[i] = (tone * 0.6f + noise * 0.9f) * velocity;
     }
 }
@@ -81,10 +110,12 @@ void renderClap(std::vector<float>& out, float velocity, std::uint32_t seed) {
         const float t = float(i) / kRate;
         // Three quick bursts, then the room tail: several hands, not one.
         float env = 0.0f;
-        for (int b = 0; b < 3; ++b) {
-            const float tb = t - 0.011f * float(b);
-            if (tb >= 0.0f) {
-                env = std::max(env, std::exp(-tb / 0.006f));
+        if (t < 0.06f) {
+            for (int b = 0; b < 3; ++b) {
+                const float tb = t - 0.011f * float(b);
+                if (tb >= 0.0f) {
+                    env = std::max(env, std::exp(-tb / 0.006f));
+                }
             }
         }
         const float tail = t >= 0.022f ? std::exp(-(t - 0.022f) / 0.09f) * 0.7f : 0.0f;
@@ -100,10 +131,10 @@ void renderHat(std::vector<float>& out, float velocity, float decaySeconds, std:
     MetalBank metal(410.0f);
     Svf hp;
     hp.set(7500.0f, 0.8f, kRate);
+    Decay env(decaySeconds);
     for (std::size_t i = 0; i < count; ++i) {
-        const float t = float(i) / kRate;
         hp.process(metal.next() * 0.6f + rng.bipolar() * 0.5f);
-        out[i] = hp.high() * std::exp(-t / decaySeconds) * velocity;
+        out[i] = hp.high() * env.next() * velocity;
     }
 }
 
@@ -113,12 +144,12 @@ void renderRim(std::vector<float>& out, float velocity, std::uint32_t seed) {
     Rng rng(seed);
     Svf bp;
     bp.set(1700.0f, 6.0f, kRate);
+    Decay strike(0.002f), env(0.025f);
     float phase = 0.0f;
     for (std::size_t i = 0; i < count; ++i) {
-        const float t = float(i) / kRate;
         phase += 2.0f * kPi * 820.0f / kRate;
-        bp.process(rng.bipolar() * std::exp(-t / 0.002f) + std::sin(phase) * 0.3f);
-        out[i] = bp.band() * std::exp(-t / 0.025f) * velocity * 2.5f;
+        bp.process(rng.bipolar() * strike.next() + fastSin(phase) * 0.3f);
+        out[i] = bp.band() * env.next() * velocity * 2.5f;
     }
 }
 
@@ -126,14 +157,13 @@ void renderTom(std::vector<float>& out, float velocity, float hz, std::uint32_t 
     const std::size_t count = framesFor(0.9f);
     out.assign(count, 0.0f);
     Rng rng(seed);
+    Decay bend(0.04f), body(0.22f), stick(0.004f, 0.3f);
     float phase = 0.0f;
     for (std::size_t i = 0; i < count; ++i) {
-        const float t = float(i) / kRate;
-        const float f = hz * (1.0f + 0.6f * std::exp(-t / 0.04f));
+        const float f = hz * (1.0f + 0.6f * bend.next());
         phase += 2.0f * kPi * f / kRate;
-        const float body = std::sin(phase) * std::exp(-t / 0.22f);
-        const float stick = rng.bipolar() * std::exp(-t / 0.004f) * 0.3f;
-        out[i] = std::tanh((body + stick) * 1.3f) * velocity;
+        const float x = fastSin(phase) * body.next() + rng.bipolar() * stick.next();
+        out[i] = softClip(x * 1.3f) * velocity;
     }
 }
 

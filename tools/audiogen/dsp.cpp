@@ -14,7 +14,7 @@ float Oscillator::next(Wave wave, float hz, float sampleRate) {
     }
     switch (wave) {
     case Wave::Sine:
-        return std::sin(2.0f * kPi * t);
+        return fastSin(2.0f * kPi * t);
     case Wave::Saw:
         return 2.0f * t - 1.0f - polyBlep(t, dt);
     case Wave::Square: {
@@ -77,7 +77,7 @@ float Adsr::next() {
         break;
     case Stage::Release:
         value_ *= releaseCoef_;
-        if (value_ < 1e-4f) {
+        if (value_ < 3e-3f) {
             value_ = 0.0f;
             stage_ = Stage::Done;
         }

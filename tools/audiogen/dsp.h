@@ -33,6 +33,34 @@ private:
     std::uint32_t state_;
 };
 
+// sin(x) for any x, to about 1e-6: the hot loops call it millions of times
+// and the C library's sine costs several times more.
+inline float fastSin(float x) {
+    constexpr float kInvTwoPi = 0.15915494309f;
+    const float turns = x * kInvTwoPi;
+    x -= 2.0f * kPi * float(long(turns + (turns >= 0.0f ? 0.5f : -0.5f))); // now in [-pi, pi]
+    // Fold into [-pi/2, pi/2], where the odd polynomial is accurate.
+    if (x > 0.5f * kPi) {
+        x = kPi - x;
+    } else if (x < -0.5f * kPi) {
+        x = -kPi - x;
+    }
+    const float x2 = x * x;
+    return x * (1.0f + x2 * (-1.6666667e-1f + x2 * (8.3333310e-3f + x2 * (-1.9840874e-4f + x2 * 2.7525562e-6f))));
+}
+
+// A smooth saturator close to tanh for |x| < 3, exactly ±1 beyond.
+inline float softClip(float x) {
+    if (x >= 3.0f) {
+        return 1.0f;
+    }
+    if (x <= -3.0f) {
+        return -1.0f;
+    }
+    const float x2 = x * x;
+    return x * (27.0f + x2) / (27.0f + 9.0f * x2);
+}
+
 inline float midiToHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
 
 // Polynomial correction around a waveform step; removes most aliasing of

@@ -25,25 +25,27 @@ void renderSubtractive(std::vector<float>& out, const SubtractivePatch& p, float
     Adsr amp(p.attack, p.decay, p.sustain, p.release, gateSeconds, kRate);
     Svf filter;
     const float detune = std::exp2(p.detuneCents / 1200.0f);
-    const float filterCoef = std::exp(-1.0f / (p.filterDecay * kRate));
-    const float slideCoef = std::exp(-1.0f / (0.03f * kRate));
+    const float filterCoef = std::exp(-float(kControlInterval) / (p.filterDecay * kRate));
+    const float slideCoef = std::exp(-float(kControlInterval) / (0.03f * kRate));
     float filterEnv = 1.0f;
     float slide = p.slideFromSemis;
     float vibPhase = 0.0f;
     const float norm = 1.0f / (1.0f + p.osc2Level + p.subLevel + p.noiseLevel);
+    float f = hz;
     for (std::size_t i = 0; i < count; ++i) {
-        float f = hz;
-        if (p.vibratoCents > 0.0f) {
-            // Vibrato fades in over the first half second.
-            const float depth = std::min(float(i) / (0.5f * kRate), 1.0f) * p.vibratoCents;
-            f *= std::exp2(depth * std::sin(vibPhase) / 1200.0f);
-            vibPhase += 2.0f * kPi * p.vibratoHz / kRate;
-        }
-        if (slide != 0.0f) {
-            f *= std::exp2(slide / 12.0f);
-            slide *= slideCoef;
-        }
         if (i % kControlInterval == 0) {
+            // Pitch and filter move at control rate: smooth enough, far cheaper.
+            f = hz;
+            if (p.vibratoCents > 0.0f) {
+                // Vibrato fades in over the first half second.
+                const float depth = std::min(float(i) / (0.5f * kRate), 1.0f) * p.vibratoCents;
+                f *= std::exp2(depth * std::sin(vibPhase) / 1200.0f);
+                vibPhase += 2.0f * kPi * p.vibratoHz * kControlInterval / kRate;
+            }
+            if (slide != 0.0f) {
+                f *= std::exp2(slide / 12.0f);
+                slide *= slideCoef;
+            }
             float cutoff = p.cutoffHz * (1.0f + p.filterEnvAmount * filterEnv);
             if (p.lfoOctaves > 0.0f) {
                 // Starts at the bottom of the wobble so each note opens up.
@@ -51,8 +53,8 @@ void renderSubtractive(std::vector<float>& out, const SubtractivePatch& p, float
                 cutoff *= std::exp2(p.lfoOctaves * lfo);
             }
             filter.set(cutoff, p.resonance, kRate);
+            filterEnv *= filterCoef;
         }
-        filterEnv *= filterCoef;
         float x = o1.next(p.wave1, f, kRate) + p.osc2Level * o2.next(p.wave2, f * detune, kRate);
         if (p.subLevel > 0.0f) {
             x += p.subLevel * sub.next(Wave::Sine, f * 0.5f, kRate);
@@ -62,7 +64,7 @@ void renderSubtractive(std::vector<float>& out, const SubtractivePatch& p, float
         }
         x *= norm;
         if (p.drive != 1.0f) {
-            x = std::tanh(x * p.drive) / std::tanh(p.drive);
+            x = softClip(x * p.drive) / softClip(p.drive);
         }
         filter.process(x);
         const float a = amp.next();
@@ -92,14 +94,14 @@ void renderFm(std::vector<float>& out, const FmPatch& p, float hz, float velocit
     for (std::size_t i = 0; i < count; ++i) {
         env = std::min(env + attackStep, 1.0f);
         level *= i < gate ? decayCoef : releaseCoef;
-        float x = std::sin(carrier + index * std::sin(modulator));
+        float x = fastSin(carrier + index * fastSin(modulator));
         if (p.partial2Level > 0.0f) {
-            x += partialEnv * std::sin(partial);
+            x += partialEnv * fastSin(partial);
             partialEnv *= partialCoef;
             partial += dp;
         }
         if (p.tremoloDepth > 0.0f) {
-            x *= 1.0f - p.tremoloDepth * (0.5f + 0.5f * std::sin(trem));
+            x *= 1.0f - p.tremoloDepth * (0.5f + 0.5f * fastSin(trem));
             trem += 2.0f * kPi * p.tremoloHz / kRate;
         }
         carrier += dc;
@@ -110,7 +112,7 @@ void renderFm(std::vector<float>& out, const FmPatch& p, float hz, float velocit
         if (partial > 2.0f * kPi) partial -= 2.0f * kPi;
         index *= indexCoef;
         out[i] = x * env * level * velocity;
-        if (i > gate && level < 1e-4f) {
+        if (level < 3e-3f) {
             out.resize(i + 1);
             break;
         }

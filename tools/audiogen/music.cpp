@@ -123,8 +123,8 @@ std::vector<float> renderMusic(float ceiling) {
         // Remove rumble and DC, then a gentle glue saturation.
         l = dcL.highpass(l) * gain[i];
         r = dcR.highpass(r) * gain[i];
-        out[2 * i] = std::tanh(l * 0.9f) / 0.9f;
-        out[2 * i + 1] = std::tanh(r * 0.9f) / 0.9f;
+        out[2 * i] = softClip(l * 0.9f) / 0.9f;
+        out[2 * i + 1] = softClip(r * 0.9f) / 0.9f;
     }
     limitPeaks(out, ceiling, int(0.003f * kRate), 0.12f);
     return out;
