@@ -1,11 +1,219 @@
+// "lamppu.sol": a desk lamp with an articulated arm, alive on a desk in a
+// small room at night. It wakes, rises and looks around at the things on
+// the desk (books, a mug, papers, pencils), now and then at the viewer;
+// its spot light comes from the head and aims at a target marker that the
+// head follows. The arm is solved every frame (turret yaw, two-link reach
+// to the head position); every part is baked to world poses. Cameras: 0 a
+// slow push from the front-left, 1 an orbit that ends in a calm wide view
+// for the credits.
+#include <cmath>
+
 #include "scenes/common.h"
 #include "scenes/scenes.h"
+
 namespace orv::scenegen {
+
+namespace {
+constexpr int kFrames = 750;
+constexpr float kDeskTop = 75;
+constexpr float kLower = 42, kUpper = 40;
+const Vec3 kBase{28, kDeskTop, -12};
+
+struct ArmPose {
+    float yaw;     // degrees, turret
+    Vec3 shoulder, elbow, head;
+};
+
+// Turret yaw towards the head position, then a two-link reach, elbow up.
+ArmPose solveArm(Vec3 head) {
+    ArmPose a;
+    Vec3 s = kBase + Vec3{0, 7, 0};
+    Vec3 d = head - s;
+    a.yaw = std::atan2(-d.z, d.x) * 180 / kPi;
+    Vec3 fwd{std::cos(radians(a.yaw)), 0, -std::sin(radians(a.yaw))};
+    float h = dot(d, fwd), v = d.y;
+    float dist = std::min(std::sqrt(h * h + v * v), kLower + kUpper - 0.5f);
+    float phi = std::atan2(v, h);
+    float c = (kLower * kLower + dist * dist - kUpper * kUpper) / (2 * kLower * dist);
+    float bend = std::acos(std::clamp(c, -1.0f, 1.0f));
+    float ang = phi + bend;
+    a.shoulder = s;
+    a.elbow = s + (fwd * std::cos(ang) + Vec3{0, 1, 0} * std::sin(ang)) * kLower;
+    float ang2 = std::atan2(v - kLower * std::sin(ang), h - kLower * std::cos(ang));
+    a.head = a.elbow + (fwd * std::cos(ang2) + Vec3{0, 1, 0} * std::sin(ang2)) * kUpper;
+    return a;
+}
+
+// Rotation taking local +y along `dir`, local x along the turret's side axis.
+Quat alongSegment(Vec3 dir, float yawDeg) {
+    Vec3 y = normalize(dir);
+    Vec3 x{std::sin(radians(yawDeg)), 0, std::cos(radians(yawDeg))};
+    x = normalize(x - y * dot(x, y));
+    return fromColumns(x, y, cross(x, y));
+}
+
+Mesh armMesh(float len, int metal, int joint) {
+    Mesh m;
+    for (int s = -1; s <= 1; s += 2) append(m, cylinder(1.1f, len, 8, metal), {{s * 2.2f, 0, 0}, {}, {1, 1, 1}});
+    append(m, cylinder(2.6f, 7, 12, joint, 0.6f), {{-3.5f, 0, 0}, rotZ(-90), {1, 1, 1}});
+    append(m, cylinder(0.5f, len - 8, 6, metal), {{0, 4, 1.8f}, {}, {1, 1, 1}});  // the spring rod
+    return m;
+}
+}  // namespace
+
 BakedScene buildLamppu(TextureSink&) {
-    SceneBuilder sb("lamppu.sol", 800);
-    int t = sb.marker("Camera01.Target");
-    int c = sb.camera("Camera01", {}, t);
-    sb.place(c, {0, 0, 100});
+    SceneBuilder sb("lamppu.sol", kFrames);
+    sb.setAmbient({1, 1, 1});
+
+    int tWood = sb.texture("wood.jpg");
+    int tWall = sb.texture("wallpaper.jpg");
+    int tFabric = sb.texture("fabric.jpg");
+    int tMetal = sb.texture("metal.jpg");
+    int tPlastic = sb.texture("plastic.jpg");
+    int tChrome = sb.texture("chrome.jpg");
+    int tConcrete = sb.texture("concrete.jpg");
+
+    int mDesk = sb.material(textured(tWood, {0.9f, 0.78f, 0.62f}, 0.12f));
+    int mFloor = sb.material(textured(tWood, {0.55f, 0.45f, 0.38f}, 0.1f));
+    int mWall = sb.material(textured(tWall, {0.75f, 0.72f, 0.68f}, 0.12f));
+    int mCeil = sb.material(textured(tConcrete, {0.5f, 0.5f, 0.5f}, 0.1f));
+    MaterialDesc lampPaint = reflective(tChrome, 0.2f, {0.1f, 0.45f, 0.8f}, tPlastic);
+    lampPaint.ambient = {0.01f, 0.05f, 0.09f};
+    int mLamp = sb.material(lampPaint);
+    int mSteel = sb.material(reflective(tChrome, 0.6f, {0.6f, 0.6f, 0.62f}, tMetal));
+    MaterialDesc bulb = matte({1, 0.95f, 0.8f}, 0);
+    bulb.ambient = {1, 0.96f, 0.8f};
+    int mBulb = sb.material(bulb);
+    MaterialDesc inner = matte({1, 0.9f, 0.7f}, 0);
+    inner.ambient = {0.85f, 0.75f, 0.55f};
+    int mShadeIn = sb.material(inner);
+    int mBookA = sb.material(textured(tFabric, {0.7f, 0.15f, 0.12f}, 0.15f));
+    int mBookB = sb.material(textured(tFabric, {0.15f, 0.35f, 0.2f}, 0.15f));
+    int mBookC = sb.material(textured(tFabric, {0.85f, 0.7f, 0.3f}, 0.15f));
+    int mPages = sb.material(matte({0.92f, 0.9f, 0.82f}, 0.2f));
+    int mMug = sb.material(reflective(tChrome, 0.15f, {0.9f, 0.9f, 0.88f}, tPlastic));
+    int mCoffee = sb.material(matte({0.18f, 0.09f, 0.04f}, 0.2f));
+    int mPencil = sb.material(matte({0.95f, 0.75f, 0.1f}, 0.2f));
+    int mPencil2 = sb.material(matte({0.2f, 0.4f, 0.9f}, 0.2f));
+
+    // Room: floor, walls, ceiling, overlapping at the edges.
+    Mesh room;
+    append(room, box({520, 20, 420}, mFloor, 0, 1, 1, 150), {{0, -10, 40}, {}, {1, 1, 1}});
+    append(room, box({520, 20, 420}, mCeil, 0, 1, 1, 200), {{0, 270, 40}, {}, {1, 1, 1}});
+    append(room, box({520, 300, 20}, mWall, 0, 1, 4, 120), {{0, 130, -80}, {}, {1, 1, 1}});
+    append(room, box({520, 300, 20}, mWall, 0, 1, 4, 120), {{0, 130, 260}, {}, {1, 1, 1}});
+    for (int s = -1; s <= 1; s += 2) append(room, box({20, 300, 420}, mWall, 0, 1, 4, 120), {{s * 260.0f, 130, 40}, {}, {1, 1, 1}});
+    int oRoom = sb.object("Room", room);
+    sb.place(oRoom, {});
+
+    // Desk: frame and legs, with a finely divided top for the light pool.
+    Mesh desk = box({170, 4, 86}, mDesk, 1, 1, 1, 100);
+    desk = placed(desk, {0, kDeskTop - 2.2f, 0});
+    for (int sx = -1; sx <= 1; sx += 2)
+        for (int sz = -1; sz <= 1; sz += 2)
+            append(desk, box({5, kDeskTop - 4, 5}, mDesk, 1, 1, 1, 60), {{sx * 78.0f, (kDeskTop - 4) / 2, sz * 36.0f}, {}, {1, 1, 1}});
+    append(desk, box({160, 12, 3}, mDesk, 1, 1, 1, 60), {{0, kDeskTop - 10, -38}, {}, {1, 1, 1}});
+    int oDesk = sb.object("Desk", desk);
+    sb.place(oDesk, {});
+    int oTop = sb.object("DeskTop", heightField(170, 86, 40, 22, [](float, float) { return 0.0f; }, mDesk, 80), -1, false);
+    sb.place(oTop, {0, kDeskTop + 0.02f, 0});
+
+    // Things on the desk.
+    Mesh props;
+    append(props, box({30, 5, 22}, mBookA, 1, 1), {{-52, kDeskTop + 2.5f, -14}, rotY(8), {1, 1, 1}});
+    append(props, box({27, 0.6f, 20}, mPages, 0.2f, 1), {{-51.2f, kDeskTop + 2.6f, -13.6f}, rotY(8), {1, 1.0f, 1}});
+    append(props, box({28, 4, 20}, mBookB, 1, 1), {{-50, kDeskTop + 7, -14}, rotY(-5), {1, 1, 1}});
+    append(props, box({24, 3.5f, 17}, mBookC, 1, 1), {{-51, kDeskTop + 10.8f, -13}, rotY(15), {1, 1, 1}});
+    std::vector<Vec2> mugProf = {{0, 0}, {4.6f, 0}, {4.8f, 0.5f}, {4.8f, 10}, {4.3f, 10.2f}, {4.1f, 9.6f}, {4.1f, 1}, {0, 1}};
+    Mesh mug = lathe(mugProf, 24, mMug, {1, 2, 3, 4, 6});
+    append(mug, cylinder(4.05f, 7.4f, 24, mCoffee), {{0, 1, 0}, {}, {1, 1, 1}});
+    Mesh handle = torus(2.8f, 0.7f, 16, 8, mMug);
+    append(mug, handle, {{5.2f, 5.2f, 0}, rotX(90), {1, 1, 1}});
+    append(props, mug, {{48, kDeskTop, 16}, rotY(-30), {1, 1, 1}});
+    for (int i = 0; i < 3; ++i)
+        append(props, box({21 - i * 1.5f, 0.15f, 29.7f}, mPages, 0, 1), {{2 + i * 1.5f, kDeskTop + 0.1f + i * 0.16f, 14}, rotY(-6 + i * 7.0f), {1, 1, 1}});
+    for (int i = 0; i < 3; ++i) {
+        Mesh pencil = cylinder(0.45f, 17, 6, i == 1 ? mPencil2 : mPencil);
+        append(pencil, cone(0.45f, 2, 6, mPages), {{0, 17, 0}, {}, {1, 1, 1}});
+        append(props, pencil, {{18 + i * 2.0f, kDeskTop + 0.5f, 22 - i * 1.2f}, normalize(rotY(-60 + i * 12.0f) * rotZ(-90)), {1, 1, 1}});
+    }
+    int oProps = sb.object("DeskThings", props);
+    sb.place(oProps, {});
+
+    // Where the head goes and where it looks, keyed over the whole scene.
+    KeyTrack<Vec3> reach{{0, {10, 90, -8}},     {40, {10, 90, -8}},    {90, {-5, 125, 0}},   {150, {-18, 118, 0}},
+                         {220, {-25, 112, -2}},  {290, {20, 120, 8}},   {350, {30, 110, 12}}, {420, {5, 130, 10}},
+                         {480, {-10, 120, 6}},   {540, {10, 126, 4}},   {600, {0, 124, 8}},   {680, {5, 122, 6}},
+                         {749, {5, 122, 6}}};
+    KeyTrack<Vec3> look{{0, {5, 75, 0}},        {40, {5, 75, 0}},      {90, {0, 90, 60}},    {150, {-48, 85, -12}},
+                        {220, {-52, 78, -14}},  {290, {46, 80, 16}},   {350, {48, 82, 18}},  {420, {10, 120, 200}},
+                        {480, {4, 76, 16}},     {540, {-30, 80, 10}},  {600, {5, 76, 14}},   {680, {2, 76, 12}},
+                        {749, {2, 76, 12}}};
+    auto arm = [=](int f) {
+        Vec3 h = reach.at(static_cast<float>(f));
+        // Breathing bob while idle and a little shiver on waking.
+        h.y += 0.8f * std::sin(f * 0.08f) + (f > 40 && f < 60 ? 0.6f * std::sin(f * 2.1f) : 0);
+        return solveArm(h);
+    };
+
+    Mesh base = cylinder(13, 3, 32, mLamp, 1.2f);
+    append(base, cylinder(3.2f, 7, 16, mSteel, 0.5f), {{0, 3, 0}, {}, {1, 1, 1}});
+    int oBase = sb.object("LampBase", base);
+    sb.animate(oBase, [=](int f) { return Pose{kBase, rotY(arm(f).yaw)}; });
+    int oLower = sb.object("LampLowerArm", armMesh(kLower, mSteel, mLamp), -1, true);
+    sb.animate(oLower, [=](int f) {
+        ArmPose a = arm(f);
+        return Pose{a.shoulder, alongSegment(a.elbow - a.shoulder, a.yaw)};
+    });
+    int oUpper = sb.object("LampUpperArm", armMesh(kUpper, mSteel, mLamp), -1, true);
+    sb.animate(oUpper, [=](int f) {
+        ArmPose a = arm(f);
+        return Pose{a.elbow, alongSegment(a.head - a.elbow, a.yaw)};
+    });
+    int tLook = sb.marker("LampLight.Target");
+    sb.animate(tLook, [=](int f) { return Pose{look.at(static_cast<float>(f)), {}}; });
+    // Head: shade opening along its own -y, bulb inside, aimed at the look target.
+    Mesh head;
+    std::vector<Vec2> shade = {{0, 9}, {4, 9}, {6, 7}, {7, 2}, {10, -4}, {13, -9}, {13.4f, -10}};
+    append(head, lathe(shade, 28, mLamp, {1}));
+    std::vector<Vec2> shadeIn = {{0, 8}, {3.6f, 8}, {5.5f, 6.5f}, {6.5f, 2}, {9.5f, -4}, {12.6f, -9.6f}, {13.4f, -10}};
+    Mesh in = lathe(shadeIn, 28, mShadeIn);
+    flipInsideOut(in);
+    append(head, in);
+    append(head, sphere(4.2f, 14, 8, mBulb), {{0, -1, 0}, {}, {1, 1, 1}});
+    append(head, cylinder(2.2f, 6, 12, mSteel), {{0, 8, 0}, {}, {1, 1, 1}});
+    int oHead = sb.object("LampHead", head, -1, false);
+    sb.animate(oHead, [=](int f) {
+        ArmPose a = arm(f);
+        return Pose{a.head, aimAt(a.head, look.at(static_cast<float>(f)))};
+    });
+    int lSpot = sb.light("LampLight", {LightKind::Spot, {1, 0.88f, 0.68f}, 1.5f, 40, 80}, tLook);
+    sb.animate(lSpot, [=](int f) { return Pose{arm(f).head, {}}; });
+    int tFill = sb.marker("Moonlight.Target");
+    sb.place(tFill, {0, 60, 0});
+    int lFill = sb.light("Moonlight", {LightKind::Directional, {0.35f, 0.45f, 0.75f}, 0.35f}, tFill);
+    sb.place(lFill, {-200, 250, 250});
+
+    // Camera 0: slow push from the front-left while the lamp wakes.
+    int t0 = sb.marker("Camera01.Target");
+    int c0 = sb.camera("Camera01", {55, 1, 4000}, t0);
+    KeyTrack<Vec3> p0{{0, {-150, 150, 210}}, {190, {-90, 125, 140}}};
+    KeyTrack<Vec3> l0{{0, {0, 85, -5}}, {190, {5, 100, 0}}};
+    sb.animate(c0, [=](int f) { return Pose{p0.at(static_cast<float>(f)), {}}; });
+    sb.animate(t0, [=](int f) { return Pose{l0.at(static_cast<float>(f)), {}}; });
+    // Camera 1: round the desk and close to the head, then a wide calm view.
+    int t1 = sb.marker("Camera02.Target");
+    int c1 = sb.camera("Camera02", {52, 1, 4000}, t1);
+    KeyTrack<Vec3> p1{{191, {120, 120, 150}}, {280, {150, 105, 60}},  {350, {90, 95, 90}},
+                      {420, {20, 110, 120}},  {480, {-90, 130, 130}}, {561, {-40, 140, 190}},
+                      {749, {0, 150, 215}}};
+    sb.animate(c1, [=](int f) { return Pose{p1.at(static_cast<float>(f)), {}}; });
+    sb.animate(t1, [=](int f) {
+        Vec3 h = arm(f).head;
+        float wide = smoothstep((f - 500) / 80.0f);
+        return Pose{lerp(h * 0.6f + look.at(static_cast<float>(f)) * 0.4f, Vec3{0, 95, -5}, wide), {}};
+    });
     return sb.bake();
 }
+
 }  // namespace orv::scenegen
