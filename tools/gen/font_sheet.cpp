@@ -7,7 +7,8 @@
 // the last inked column and row, and uses the rest as the glyph quad with
 // its width as the pen advance. So every cell carries two spacer pixels in a
 // black palette entry that is not the background: one at the pen origin on
-// the top row and one at the pen advance on the bottom row. The builder
+// the top row and one at the pen advance (or just past ink that overhangs
+// it, as in K and f) on the bottom row. The builder
 // then keeps exactly the rows 0..30 and the columns from the pen origin to
 // the advance, the glyphs share one baseline and the typographic spacing,
 // and no visible ink is dropped. Text is drawn additively, so the black
@@ -32,6 +33,7 @@ constexpr int kPenX = 2;    // pen origin column: room for a capital J's overhan
 
 struct CellMetrics {
     int advance = 0;
+    int inkRight = 0;               // relative to the pen, exclusive
     int inkTop = 0, inkBottom = 0;  // rows relative to the baseline (bottom exclusive)
 };
 
@@ -79,13 +81,16 @@ bool makeFontSheet(ContentSink& sink) {
             const GlyphBox box = face.drawChar(scratch, unsigned(kFirstCode + i), kCell, 2 * kCell);
             CellMetrics& m = metrics[size_t(i)];
             m.advance = box.advance;
+            m.inkRight = box.right - kCell;
             m.inkTop = box.top - 2 * kCell;
             m.inkBottom = box.bottom - 2 * kCell;
             top = std::min(top, m.inkTop);
             bottom = std::max(bottom, m.inkBottom);
-            if (box.left - kCell < -kPenX || box.right - kCell > kCell - kPenX) fits = false;
-            if (kPenX + m.advance > kCell - 1) fits = false;
-            widths.push_back(m.advance);
+            // The right spacer stands at the advance, or just past ink
+            // that overhangs it (K, f), and must stay inside the cell.
+            const int right = std::max(m.advance, m.inkRight);
+            if (box.left - kCell < -kPenX || kPenX + right > kCell - 1) fits = false;
+            widths.push_back(right - std::min(0, box.left - kCell));
         }
         // Ink must stay in rows 0..30; row 31 holds the bottom spacer.
         if (bottom - top > kCell - 1) fits = false;
@@ -116,7 +121,8 @@ bool makeFontSheet(ContentSink& sink) {
             }
         }
         base[0 * kCell + kPenX] = kSpacer;
-        base[(kCell - 1) * kCell + kPenX + metrics[size_t(i)].advance] = kSpacer;
+        const CellMetrics& m = metrics[size_t(i)];
+        base[(kCell - 1) * kCell + kPenX + std::max(m.advance, m.inkRight)] = kSpacer;
     }
 
     std::vector<uint8_t> palette(768, 0);

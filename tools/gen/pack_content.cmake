@@ -15,9 +15,15 @@ list(SORT files)
 if(NOT files)
   message(FATAL_ERROR "pack_content.cmake: no content in ${CONTENT_DIR}")
 endif()
+# JPEG pictures are stored unpacked (the engine reads them straight from the
+# archive file); everything else is ZLIB-packed.
 set(paths)
 foreach(f ${files})
-  list(APPEND paths ${CONTENT_DIR}/${f})
+  if(f MATCHES "\\.[jJ][pP][eE]?[gG]$")
+    list(APPEND paths ${CONTENT_DIR}/${f}=0x0)
+  else()
+    list(APPEND paths ${CONTENT_DIR}/${f}=0x1)
+  endif()
 endforeach()
 
 execute_process(COMMAND ${ORVPACK} pack ${ARCHIVE} ${paths} RESULT_VARIABLE result)

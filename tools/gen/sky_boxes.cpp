@@ -134,6 +134,7 @@ struct Building {
     float start, end;  // azimuth range (radians)
     float roof;        // roof elevation (sine of the angle)
     float chimney0, chimney1, chimneyTop;
+    float gable;  // height of a pitched roof's ridge above the eaves (0: flat roof)
     uint32_t seed;
 };
 
@@ -155,6 +156,7 @@ struct Night {
             b.chimney0 = cs;
             b.chimney1 = cs + 0.012f + 0.015f * unitFloat(hash32(h + 3));
             b.chimneyTop = (hash32(h + 4) & 3) ? b.roof + 0.015f + 0.03f * unitFloat(hash32(h + 5)) : b.roof;
+            b.gable = (hash32(h + 6) % 3 == 0) ? 0.0f : (0.02f + 0.05f * unitFloat(hash32(h + 7)));
             b.seed = h;
             buildings.push_back(b);
             a = b.end;
@@ -214,8 +216,9 @@ struct Night {
         }
         // Rooftops: a skyline of blocks with chimneys and a few lit windows.
         const Building& b = buildingAt(a);
-        float top = b.roof;
-        if (a >= b.chimney0 && a < b.chimney1) top = b.chimneyTop;
+        const float across = 1.0f - std::fabs(2.0f * (a - b.start) / (b.end - b.start) - 1.0f);
+        float top = b.roof + b.gable * std::min(1.0f, across * 1.6f);
+        if (a >= b.chimney0 && a < b.chimney1) top = std::max(top, b.chimneyTop + b.gable);
         // Antennas: a thin mast on some roofs.
         const float mast = b.start + (b.end - b.start) * 0.8f;
         if ((b.seed & 12) == 0 && std::fabs(a - mast) < 0.0025f) top = b.roof + 0.06f;
@@ -231,7 +234,7 @@ struct Night {
             }
             // Town light picking out the roof edges.
             wall = wall + rgb8(60, 35, 20) * (0.5f * smoothstep(top - 0.01f, top, el));
-            if (el < 0.0f) wall = mix(wall, rgb8(10, 9, 10), smoothstep(0.0f, 0.3f, -el));
+            if (el < 0.0f) wall = mix(wall, rgb8(4, 4, 6), smoothstep(0.0f, 0.3f, -el));
             sky = wall;
         }
         return sky;

@@ -98,11 +98,11 @@ Picture asphalt() {
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             const float u = (float(x) + 0.5f) / kSize, v = (float(y) + 0.5f) / kSize;
-            const Cellular stones = cellular2(u, v, 48, 1.0f, 41);
-            const float stone = 1.0f - smoothstep(0.28f, 0.42f, stones.f1);
-            const float shade = 0.6f + 0.8f * unitFloat(stones.id);
-            Rgb c = rgb8(52, 52, 55) * (1.0f + 0.15f * fbm2(u, v, 8, 4, 0.5f, 42));
-            c = mix(c, rgb8(88, 86, 84) * shade, stone * 0.8f);
+            const Cellular stones = cellular2(u, v, 64, 1.0f, 41);
+            const float stone = (unitFloat(stones.id) > 0.35f) ? 1.0f - smoothstep(0.2f, 0.36f, stones.f1) : 0.0f;
+            const float shade = 0.5f + 0.7f * unitFloat(hash32(stones.id));
+            Rgb c = rgb8(50, 50, 53) * (1.0f + 0.15f * fbm2(u, v, 8, 4, 0.5f, 42));
+            c = mix(c, rgb8(78, 76, 74) * shade, stone * 0.55f);
             const float grit = unitFloat(hash3(x, y, 1, 43));
             c = c * (0.9f + 0.2f * grit);
             // Wet patches: darker, smoother and a little blue.
