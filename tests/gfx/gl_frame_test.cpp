@@ -1,5 +1,10 @@
 // Whole frames on the OpenGL back end through the Renderer: set-up, debug
-// text, capture, and no heap allocation while drawing.
+// text, capture, presentation into other window shapes, and no heap
+// allocation while drawing.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <cstring>
 
 #include "gfx/d3dx.h"
@@ -143,6 +148,67 @@ TEST_F(RendererFrameTest, DebugTextIsDrawnWithTheTextCornerAtThePixel) {
     EXPECT_GT(maxX, 340);
     // The frame bracket presented and left the picture readable; alpha is opaque.
     EXPECT_EQ(frame[3], 255);
+}
+
+}  // namespace
+}  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+TEST(Presentation, FrameIsScaledIntoTheDrawableWithBars) {
+    // The 640 x 480 frame keeps 4:3 in windows of other shapes: a red block
+    // at the frame's top left lands at the picture's top left corner, the
+    // bars stay black. Read back from the window's framebuffer (the
+    // offscreen driver keeps it after presenting).
+    struct Case {
+        int width, height;
+        int left, top, scale;  // picture's corner in the window, from the top
+    };
+    for (const Case& c : {Case{960, 480, 160, 0, 1}, Case{1280, 1024, 0, 32, 2}}) {
+        SCOPED_TRACE(c.width);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_Window* window = SDL_CreateWindow("present", 0, 0, c.width, c.height,
+                                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr);
+        setGraphicsBackend(glGraphicsBackend());
+        ASSERT_EQ(D3DXInitialize(), D3D_OK);
+        ID3DXContext* context = nullptr;
+        ASSERT_EQ(D3DXCreateContext(D3DX_HWLEVEL_RASTER, 0, window, 640, 480, &context), D3D_OK);
+        IDirect3DDevice7* d = context->GetD3DDevice();
+        d->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+        const D3DTLVERTEX all[4] = {{0, 0, 0, 1, 0xFF0000FF, 0, 0, 0}, {640, 0, 0, 1, 0xFF0000FF, 0, 0, 0},
+                                    {0, 480, 0, 1, 0xFF0000FF, 0, 0, 0}, {640, 480, 0, 1, 0xFF0000FF, 0, 0, 0}};
+        const D3DTLVERTEX corner[4] = {{0, 0, 0, 1, 0xFFFF0000, 0, 0, 0}, {10, 0, 0, 1, 0xFFFF0000, 0, 0, 0},
+                                       {0, 10, 0, 1, 0xFFFF0000, 0, 0, 0}, {10, 10, 0, 1, 0xFFFF0000, 0, 0, 0}};
+        d->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, all, 4, 0);
+        d->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, corner, 4, 0);
+        ASSERT_EQ(context->UpdateFrame(0), D3D_OK);
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        ASSERT_EQ(w, c.width);
+        std::vector<uint8_t> pixels(size_t(w) * h * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        auto at = [&](int x, int yFromTop) {
+            const uint8_t* p = &pixels[(size_t(h - 1 - yFromTop) * w + x) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        };
+        const int inside = c.scale * 5;  // middle of the red block
+        EXPECT_RGB_NEAR(at(c.left + inside, c.top + inside), 255, 0, 0);
+        EXPECT_RGB_NEAR(at(c.left + 15 * c.scale, c.top + inside), 0, 0, 255);
+        if (c.left > 0) EXPECT_RGB_NEAR(at(c.left - 1, c.top + inside), 0, 0, 0);
+        if (c.top > 0) EXPECT_RGB_NEAR(at(c.left + inside, c.top - 1), 0, 0, 0);
+        EXPECT_RGB_NEAR(at(w - 1 - c.left - inside, h - 1 - c.top - inside), 0, 0, 255);
+        delete context;
+        setGraphicsBackend(nullptr);
+        SDL_DestroyWindow(window);
+    }
 }
 
 }  // namespace
