@@ -266,14 +266,14 @@ TEST_F(MixerSoundLibrary, RecordedOutputShowsSeeksAndCuesWhereTheClockSaid) {
     EXPECT_NEAR(fifteen->ms - seek->ms, 900.0, 3.0);
 
     // The cues: heard at or just after the clock value that fired them (in
-    // the next mixing buffer), never before. The music time of a recording
+    // the next mixing buffer, so within one buffer), never before. The music time of a recording
     // position comes from the nearest tone onset before it.
     const double buffer = 1024 * 1000.0 / 44100;
     const Onset* cue2 = findPitch(onsets, test::kEffectHz, eight->ms);
     ASSERT_NE(cue2, nullptr);
     const double cue2Music = 8500.0 + (cue2->ms - eight->ms);
     EXPECT_GE(cue2Music, clockAtCue[1] - 2.0);
-    EXPECT_LE(cue2Music, clockAtCue[1] + 2 * buffer + 2.0);
+    EXPECT_LE(cue2Music, clockAtCue[1] + buffer + 3.0);
 
     const Onset* cue3 = findPitch(onsets, test::kEffectHz, seek->ms);
     ASSERT_NE(cue3, nullptr);
@@ -281,7 +281,7 @@ TEST_F(MixerSoundLibrary, RecordedOutputShowsSeeksAndCuesWhereTheClockSaid) {
     std::printf("cues heard %.2f and %.2f ms after the clock values that fired them\n", cue2Music - clockAtCue[1],
                 cue3Music - clockAtCue[2]);
     EXPECT_GE(cue3Music, clockAtCue[2] - 2.0);
-    EXPECT_LE(cue3Music, clockAtCue[2] + 2 * buffer + 2.0);
+    EXPECT_LE(cue3Music, clockAtCue[2] + buffer + 3.0);
 }
 
 }  // namespace

@@ -249,13 +249,15 @@ private:
             stream->playing = false;
             return;
         }
+        const int frames = length / bytesPerFrame_;
         if (stream->seekPending) {
-            // This buffer still held the old audio, and so will the start of
-            // the next one: the decoder has run ahead of the mix by part of
-            // a frame, and SDL_mixer plays that out before the new position.
-            // That much is what was decoded but not yet mixed.
+            // This buffer still held the old audio, and so may the start of
+            // the next one: the decoder runs ahead of the mix by part of a
+            // decoded block, and SDL_mixer plays that out before the new
+            // position. That much is what was decoded but not yet mixed,
+            // counting this buffer as mixed.
             const double decodedMs = Mix_GetMusicPosition(stream->music) * 1000.0;
-            const double mixedMs = stream->countFromMs + stream->mixedFrames * 1000.0 / rate_;
+            const double mixedMs = stream->countFromMs + (stream->mixedFrames + frames) * 1000.0 / rate_;
             int64_t queued = 0;
             if (decodedMs >= 0.0) {
                 queued = std::llround((decodedMs - mixedMs) * rate_ / 1000.0);
@@ -268,7 +270,6 @@ private:
             stream->lastBufferFrames = 0;
             return;
         }
-        const int frames = length / bytesPerFrame_;
         stream->mixedFrames += frames;
         stream->lastBufferFrames = frames;
         stream->lastMixWallMs = now;
