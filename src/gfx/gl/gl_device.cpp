@@ -710,6 +710,7 @@ HRESULT GlDevice::DrawPrimitiveVB(uint32_t type, IDirect3DVertexBuffer7* buffer,
     auto* vb = static_cast<GlVertexBuffer*>(buffer);
     if (!vb || static_cast<uint64_t>(start) + count > vb->vertexCount())
         return DDERR_INVALIDPARAMS;
+    if (vb->locked()) return DDERR_SURFACEBUSY;  // its memory is being written
     return DrawPrimitive(type, vb->fvf(), vb->bytes() + static_cast<size_t>(start) * vb->stride(),
                          count, flags);
 }
@@ -721,6 +722,7 @@ HRESULT GlDevice::DrawIndexedPrimitiveVB(uint32_t type, IDirect3DVertexBuffer7* 
     const GLenum mode = primitiveMode(type);
     if (!vb || !indices || !mode || static_cast<uint64_t>(startVertex) + numVertices > vb->vertexCount())
         return DDERR_INVALIDPARAMS;
+    if (vb->locked()) return DDERR_SURFACEBUSY;
     if (indexCount == 0 || numVertices == 0) return D3D_OK;
     // Indices count from startVertex; one outside the range would read past
     // what was uploaded.

@@ -47,6 +47,7 @@ public:
 
     const uint8_t* bytes() const { return data_.data(); }
     uint32_t stride() const { return stride_; }
+    bool locked() const { return locked_; }
 
 private:
     std::vector<uint8_t> data_;
