@@ -148,11 +148,14 @@ std::unique_ptr<uint8_t[]> DataStorage::loadFile(const char* name, uint32_t* siz
 FILE* DataStorage::openRawFile(const char* name) const {
     const StorageEntry* entry = findEntry(name);
     if (!entry || !entry->archive) return nullptr;
-    FILE* file = std::fopen(entry->archive->path.c_str(), "rb");
+    // A persistent handle, when an archive has one, is shared and never
+    // closed by releaseRawFile; otherwise every call gets its own.
+    FILE* shared = entry->archive->openFile;
+    FILE* file = shared ? shared : std::fopen(entry->archive->path.c_str(), "rb");
     if (!file) return nullptr;
     const uint64_t position = static_cast<uint64_t>(entry->archive->baseOffset) + entry->blockOffset + 4;
     if (fseeko(file, static_cast<off_t>(position), SEEK_SET) != 0) {
-        std::fclose(file);
+        if (!shared) std::fclose(file);
         return nullptr;
     }
     return file;

@@ -2,7 +2,9 @@
 // access, and damaged archives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "storage/byte_order.h"
 #include "storage/codec_registry.h"
 #include "storage/data_storage.h"
+#include "storage/memory_file.h"
 #include "temp_dir.h"
 
 namespace orv {
@@ -166,6 +169,36 @@ TEST(DataStorage, RawFilesStartAtTheStoredBytes) {
     storage.releaseRawFile(raw);  // closes it: leak checks in the sanitizer build see it
 }
 
+TEST(DataStorage, LoadsRunConcurrentlyOnceMounted) {
+    TempDir dir;
+    ArchiveWriter writer;
+    std::vector<uint8_t> big(200000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 / 5);
+    ASSERT_EQ(writer.add("music.mp3", big, kCodecZlib), 0);
+    ASSERT_EQ(writer.add("sky.jpg", bytesOf("raw picture bytes"), kCodecNone), 0);
+    ASSERT_EQ(writer.writeTo(dir.file("a.dat").c_str()), 0);
+    DataStorage storage;
+    ASSERT_EQ(storage.mountArchive(dir.file("a.dat").c_str()), 1);
+
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10; ++i) {
+                uint32_t size = 0;
+                auto data = storage.loadFile("music.mp3", &size);
+                if (!data || size != big.size() || std::memcmp(data.get(), big.data(), size) != 0) ++mismatches;
+                FILE* raw = storage.openRawFile("sky.jpg");
+                char text[3] = {};
+                if (!raw || std::fread(text, 1, 3, raw) != 3 || std::memcmp(text, "raw", 3) != 0) ++mismatches;
+                storage.releaseRawFile(raw);
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
 // Damaged archives: every one either refuses to mount (storage unchanged) or
 // mounts with the bad entry failing alone.
 TEST(DataStorage, DamagedArchivesNeverMountHalfway) {
@@ -270,6 +303,7 @@ TEST(DataStorage, ABadEntryFailsAlone) {
     for (const char* bad : {"short-none", "short-zlib", "overpromised", "unknown-codec", "past-end"}) {
         EXPECT_EQ(load(storage, bad), "<none:0>") << bad;
         EXPECT_EQ(storage.containsFile(bad), 1) << bad;
+        EXPECT_EQ(openMemoryFile(storage, bad), nullptr) << bad;
     }
 }
 

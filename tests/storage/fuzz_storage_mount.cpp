@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
 
     orv::DataStorage storage;
-    const uint32_t offset = size > 0 ? data[0] % 16 : 0;
-    if (!storage.mountArchiveAt(path.c_str(), offset)) return 0;
+    // Offset 0 tries the magic at the start first, then the trailer.
+    if (!storage.mountArchive(path.c_str())) return 0;
     int loaded = 0;
     for (const orv::StorageEntry* e = storage.firstEntry(); e && loaded < 64; e = e->next.get(), ++loaded) {
         uint32_t length = 0;

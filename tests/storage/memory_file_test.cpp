@@ -10,6 +10,7 @@
 #include "storage/codec.h"
 #include "storage/data_storage.h"
 #include "storage/memory_file.h"
+#include "support/alloc_counter.h"
 #include "temp_dir.h"
 
 namespace orv {
@@ -136,6 +137,23 @@ TEST_F(MemoryFileTest, ByteReadsAreSignExtended) {
     EXPECT_EQ(file->position, 3);
     EXPECT_EQ(getMemoryFileByte(file), -1);
     EXPECT_EQ(file->position, 3);
+    closeMemoryFile(file);
+}
+
+// The sound callbacks read, seek and tell during playback: none of that may
+// touch the heap.
+TEST_F(MemoryFileTest, ReadsSeeksAndTellsAllocateNothing) {
+    MemoryFile* file = openMemoryFile(storage_, "hundred");
+    ASSERT_NE(file, nullptr);
+    uint8_t buffer[16];
+    test::AllocationScope scope;
+    for (int i = 0; i < 100; ++i) {
+        seekMemoryFile(file, i % 90, 0);
+        (void)readMemoryFile(buffer, 1, sizeof buffer, file);
+        (void)getMemoryFileByte(file);
+        (void)tellMemoryFile(file);
+    }
+    EXPECT_EQ(scope.count(), 0u);
     closeMemoryFile(file);
 }
 
