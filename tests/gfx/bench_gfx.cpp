@@ -9,6 +9,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -30,6 +32,15 @@ constexpr int kColumns = 100, kRows = 50;  // 100 x 50 quads = 10,000 triangles
 std::vector<Vertex> gVertices;
 std::vector<uint16_t> gIndices;
 SDL_Window* gWindow = nullptr;
+
+// CPU time of the whole process (all llvmpipe threads), in milliseconds:
+// steadier than wall time on a shared machine.
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 void buildMesh() {
     for (int y = 0; y <= kRows; ++y)
@@ -79,6 +90,7 @@ void BM_DeviceLayer(benchmark::State& state) {
     material.ambient = {1, 1, 1, 1};
     const size_t bytes = gVertices.size() * sizeof(Vertex);
     int64_t frames = 0;
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         beginFrame();
         r->context->Clear(D3DCLEAR_ZBUFFER);
@@ -107,6 +119,7 @@ void BM_DeviceLayer(benchmark::State& state) {
         ++frames;
     }
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_frame"] = (processCpuMs() - cpuStart) / double(frames ? frames : 1);
     base->Release();
     detail->Release();
     freeRenderer();
@@ -178,6 +191,7 @@ void BM_RawGl(benchmark::State& state) {
     glViewport(0, 0, 640, 480);
     const GLsizeiptr bytes = GLsizeiptr(gVertices.size() * sizeof(Vertex));
     int64_t frames = 0;
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         glClear(GL_DEPTH_BUFFER_BIT);
         glBufferData(GL_ARRAY_BUFFER, bytes, gVertices.data(), GL_STREAM_DRAW);
@@ -187,6 +201,7 @@ void BM_RawGl(benchmark::State& state) {
         ++frames;
     }
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_frame"] = (processCpuMs() - cpuStart) / double(frames ? frames : 1);
     SDL_GL_DeleteContext(context);
 }
 

@@ -103,9 +103,11 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glViewport(0, 0, drawableW, drawableH);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
         const PresentRect r = presentRect(drawableW, drawableH, int(width_), int(height_));
+        if (r.width != drawableW || r.height != drawableH) {
+            glClearColor(0, 0, 0, 1);  // the bars
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         if (r.width > 0) {
             // The target's row 0 is the top of the picture, GL's row 0 the
             // bottom of the drawable: flip while copying.
