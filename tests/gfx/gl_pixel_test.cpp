@@ -35,6 +35,25 @@ TEST_F(PixelTest, ScreenRectCoversPixelsAsDirect3DDoes) {
     EXPECT_RGB_NEAR(pixel(105, 110), 0, 0, 0);
 }
 
+TEST_F(PixelTest, TextureCoordinatesAreTakenAtDirect3DPixelCentres) {
+    // A 2 x 2 texture (left texels black, right white) on a 2 x 2 pixel
+    // quad with coordinates 0..1: Direct3D evaluates pixel x at x itself,
+    // so u is 0 and 0.5 -- both half way between a black and a white texel
+    // (with wrapping), grey. Sampling at GL's own centres would give black
+    // and white.
+    IDirectDrawSurface7* t = makeTexture(D3DX_SF_R8G8B8, 2, 2, {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF});
+    device->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+    device->SetTexture(0, t);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+    drawRect(100, 100, 102, 102, 0xFFFFFFFF);
+    readFrame();
+    EXPECT_RGB_NEAR(pixel(100, 100), 128, 128, 128);
+    EXPECT_RGB_NEAR(pixel(101, 101), 128, 128, 128);
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
 TEST_F(PixelTest, StageOneBlendsByTextureFactorAlpha) {
     // Stage 0 = texture A x lit colour (white: lighting off); stage 1 lerps
     // to texture B by the factor's alpha, reading coordinate set 1.
