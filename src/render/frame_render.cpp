@@ -1,17 +1,34 @@
 #include "render/frame_render.h"
 
 #include "gfx/renderer.h"
+#include "render/light_setup.h"
+#include "render/object_drawing.h"
+#include "render/scene_pose.h"
 #include "scene/scene.h"
 
 namespace orv {
 
-void renderFrame(Renderer* renderer, Scene& scene, int32_t /*frame*/) {
-    scene.drawnPolygons = 0;
-    scene.drawnVertices = 0;
-    scene.drawnObjects = 0;
-    if (!renderer || !renderer->context) return;
-    renderer->context->Clear(D3DCLEAR_ZBUFFER);
+void drawSceneObjects(Renderer& renderer, Scene& scene) {
+    const int32_t count = static_cast<int32_t>(scene.objects.size());
+    for (int32_t i = 0; i < count; ++i) drawObject(renderer, scene, i, OpaquePass);
+    for (int32_t i = 0; i < count; ++i) drawObject(renderer, scene, i, TranslucentPass);
+    if (scene.preBlendHook) scene.preBlendHook();
+    renderer.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
     if (scene.effectHook) scene.effectHook();
+    renderer.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+}
+
+void renderFrame(Renderer* renderer, Scene& scene, int32_t frame) {
+    scene.drawnPolygons = 0;
+    scene.drawnObjects = 0;
+    scene.drawnVertices = 0;
+    if (!renderer || !renderer->context || !renderer->device) return;
+    renderer->context->Clear(D3DCLEAR_ZBUFFER);
+    applyAnimation(scene, frame);
+    // The sky box slots in here once scenes are given theirs.
+    setupCamera(renderer->device, scene, 0);
+    setupLights(renderer->device, scene);
+    drawSceneObjects(*renderer, scene);
 }
 
 }  // namespace orv

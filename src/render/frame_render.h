@@ -1,8 +1,8 @@
-// renderFrame: the order of one scene frame. Today it is the frame's frame:
-// it resets the scene's debug counters, clears the depth buffer (the colour
-// buffer is never cleared: closed scenes and sky boxes cover every pixel),
-// stores the camera and runs the scene's effect hook. Posing, sky box,
-// camera, lights and object drawing slot in between as they are built.
+// renderFrame: the fixed order of one scene frame. Counters reset, depth
+// cleared (never the colour buffer: sky boxes and closed scenes cover every
+// pixel), the scene posed, the sky box, the camera, the lights, every
+// object's opaque groups, then every object's translucent groups, then the
+// effect hook with alpha blending on.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,8 @@ struct Renderer;
 // Draws one frame of the scene through its current camera. Main thread,
 // between beginFrame and endFrame. Does nothing without a renderer.
 void renderFrame(Renderer* renderer, Scene& scene, int32_t frame);
+
+// Both object passes and the hooks (the last step of renderFrame).
+void drawSceneObjects(Renderer& renderer, Scene& scene);
 
 }  // namespace orv
