@@ -206,6 +206,7 @@ TEST(Orvpack, FailuresAndUsageErrorsHaveTheirExitStatus) {
         {{"list", dir.file("missing.dat")}, 1},
         {{"extract", dir.file("bad.dat"), dir.file("out"), "absent"}, 1},
         {{"extract", dir.file("bad.dat"), dir.file("out"), "liar"}, 1},
+        {{"extract", dir.file("bad.dat"), dir.file("out")}, 1},  // "ok" is not written either
         {{"pack", dir.file("o.dat"), dir.file("missing.txt")}, 1},
         {{"pack", dir.file("o.dat"), dir.file("plain.txt=0x00000202")}, 1},
         {{"pack", dir.file("o.dat"), dir.file("plain.txt"), dir.file("plain.txt")}, 1},
@@ -221,6 +222,7 @@ TEST(Orvpack, FailuresAndUsageErrorsHaveTheirExitStatus) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "o.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out" / "ok"));
 }
 
 }  // namespace

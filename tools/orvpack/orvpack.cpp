@@ -252,12 +252,20 @@ int cmdExtract(const Options& o) {
     } else if (!S_ISDIR(st.st_mode)) {
         return fail(dir, "not a directory");
     }
-    for (const std::string& name : names) {
+    // Decode everything before writing, so a bad entry leaves no partial
+    // extraction behind.
+    struct Loaded {
+        std::unique_ptr<uint8_t[]> data;
         uint32_t size = 0;
-        auto data = storage.loadFile(name.c_str(), &size);
-        if (!data) return fail(path, quoted(name) + ": cannot be read or decoded");
-        const std::string target = dir + "/" + name;
-        if (orv::replaceFileAtomically(target.c_str(), data.get(), size, false) != 0)
+    };
+    std::vector<Loaded> loaded(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        loaded[i].data = storage.loadFile(names[i].c_str(), &loaded[i].size);
+        if (!loaded[i].data) return fail(path, quoted(names[i]) + ": cannot be read or decoded");
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string target = dir + "/" + names[i];
+        if (orv::replaceFileAtomically(target.c_str(), loaded[i].data.get(), loaded[i].size, false) != 0)
             return fail(target, std::strerror(errno));
     }
     return 0;
