@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace orv::audiogen {
@@ -286,8 +287,15 @@ private:
     // Drum kits that several sections share.
     void fourOnTheFloor(int first, int beats, float energy, bool clapOnBackbeat);
 
+    struct CachedKick {
+        float decay, hz;
+        std::vector<float> samples;
+    };
+    const std::vector<float>& kickSound(float decay, float hz);
+
     MixBus& mix_;
     std::vector<float> scratch_;
+    std::vector<CachedKick> kicks_;
     std::uint32_t seed_ = 12345u;
 };
 
@@ -327,9 +335,23 @@ void Composer::melody(const Instrument& inst, double beat, const MelodyNote* not
     }
 }
 
+const std::vector<float>& Composer::kickSound(float decay, float hz) {
+    for (const CachedKick& k : kicks_) {
+        if (k.decay == decay && k.hz == hz) {
+            return k.samples;
+        }
+    }
+    CachedKick k{decay, hz, {}};
+    renderKick(k.samples, 1.0f, decay, hz);
+    kicks_.push_back(std::move(k));
+    return kicks_.back().samples;
+}
+
 void Composer::kick(double beat, float velocity, float decay, float hz, float duck) {
-    renderKick(scratch_, velocity, decay, hz);
-    place({0.95f, 0.0f, 0.02f, 0.0f, false}, frameAt(beat));
+    // A kick's sound depends only on its decay and pitch, so each kind is
+    // rendered once and placed at the velocity asked for.
+    const std::vector<float>& sound = kickSound(decay, hz);
+    mix_.add({0.95f * velocity, 0.0f, 0.02f, 0.0f, false}, frameAt(beat), sound.data(), sound.size());
     mix_.addDuck(frameAt(beat), duck, 0.28f);
 }
 
@@ -807,7 +829,7 @@ void Composer::pop(int first, int beats) {
 
 void Composer::deskLamp(int section, int first, int beats) {
     static constexpr Chord kProgression[4] = {kFmaj7, kEm7, kDm7, kCmaj7};
-    const Instrument piano = fm(epianoPatch(), {0.4f, -0.1f, 0.35f, 0.1f, true});
+    const Instrument piano = fm(epianoPatch(), {0.58f, -0.1f, 0.35f, 0.12f, true});
     const Instrument bass = subtractive(subBassPatch(), {0.62f, 0.0f, 0.0f, 0.0f, true});
     SubtractivePatch whistle = leadPatch(2000.0f);
     whistle.wave1 = Wave::Triangle;

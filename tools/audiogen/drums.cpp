@@ -74,7 +74,7 @@ void renderKick(std::vector<float>& out, float velocity, float decaySeconds, flo
         const float bodyLevel = body.next();
         const float click = rng.bipolar() * clickEnv.next();
         const float x = fastSin(phase) * bodyLevel + click;
-        if (bodyLevel < 1e-3f) {
+        if (bodyLevel < 3e-3f) {
             out.resize(i);
             break;
         }
