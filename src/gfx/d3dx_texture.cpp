@@ -132,9 +132,12 @@ HRESULT D3DXLoadTextureFromMemory(IDirect3DDevice7* device, IDirectDrawSurface7*
     const uint32_t level = std::min(mipLevel, levels - 1);
     const uint32_t dstW = mipSize(width, level), dstH = mipSize(height, level);
 
+    // Pictures larger than any texture are refused rather than resampled.
+    constexpr int32_t kMaxSource = 16384;
+    if (srcRect->right > kMaxSource || srcRect->bottom > kMaxSource) return D3DXERR_INVALIDPARAMETER;
     const uint32_t srcW = static_cast<uint32_t>(srcRect->right - srcRect->left);
     const uint32_t srcH = static_cast<uint32_t>(srcRect->bottom - srcRect->top);
-    const uint32_t pitch = srcPitch == D3DX_DEFAULT ? (srcRect->right) * 4u : srcPitch;
+    const uint32_t pitch = srcPitch == D3DX_DEFAULT ? static_cast<uint32_t>(srcRect->right) * 4u : srcPitch;
     if (pitch < static_cast<uint32_t>(srcRect->right) * 4u) return D3DXERR_INVALIDPARAMETER;
     const bool opaque = srcFormat == D3DX_SF_X8R8G8B8;
     const uint8_t* srcBase = static_cast<const uint8_t*>(srcMemory) +

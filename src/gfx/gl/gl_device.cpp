@@ -671,9 +671,10 @@ GlDevice::Program* GlDevice::prepareDraw(uint32_t fvf) {
     return &p;
 }
 
-bool GlDevice::stream(StreamRing& ring, const void* data, uint32_t bytes, uint32_t align,
+bool GlDevice::stream(StreamRing& ring, const void* data, uint64_t bytes64, uint32_t align,
                       uint32_t* offset) {
-    if (bytes == 0 || bytes > ring.size) return false;
+    if (bytes64 == 0 || bytes64 > ring.size) return false;
+    const uint32_t bytes = static_cast<uint32_t>(bytes64);
     uint32_t at = (ring.head + align - 1) / align * align;
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
     if (static_cast<uint64_t>(at) + bytes > ring.size) {
@@ -700,7 +701,8 @@ HRESULT GlDevice::DrawPrimitive(uint32_t type, uint32_t fvf, const void* vertice
     if (count == 0) return D3D_OK;
     if (!prepareDraw(fvf)) return DDERR_INVALIDPARAMS;
     uint32_t offset = 0;
-    if (!stream(vertexRing_, vertices, count * stride, stride, &offset)) return DDERR_GENERIC;
+    if (!stream(vertexRing_, vertices, uint64_t(count) * stride, stride, &offset))
+        return DDERR_INVALIDPARAMS;  // more than the ring holds
     glDrawArrays(mode, static_cast<GLint>(offset / stride), static_cast<GLsizei>(count));
     return D3D_OK;
 }
@@ -733,9 +735,9 @@ HRESULT GlDevice::DrawIndexedPrimitiveVB(uint32_t type, IDirect3DVertexBuffer7* 
     const uint32_t stride = vb->stride();
     uint32_t vertexOffset = 0, indexOffset = 0;
     if (!stream(vertexRing_, vb->bytes() + static_cast<size_t>(startVertex) * stride,
-                numVertices * stride, stride, &vertexOffset) ||
-        !stream(indexRing_, indices, indexCount * 2, 4, &indexOffset))
-        return DDERR_GENERIC;
+                uint64_t(numVertices) * stride, stride, &vertexOffset) ||
+        !stream(indexRing_, indices, uint64_t(indexCount) * 2, 4, &indexOffset))
+        return DDERR_INVALIDPARAMS;
     glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(indexOffset)),
                              static_cast<GLint>(vertexOffset / stride));

@@ -123,7 +123,7 @@ private:
     bool buildProgram(Variant variant);
     // Copies bytes into the ring at an offset aligned to `align`; false when
     // it cannot hold them. *offset receives the position.
-    bool stream(StreamRing& ring, const void* data, uint32_t bytes, uint32_t align,
+    bool stream(StreamRing& ring, const void* data, uint64_t bytes, uint32_t align,
                 uint32_t* offset);
     Program* prepareDraw(uint32_t fvf);
     void applyFixedState();
