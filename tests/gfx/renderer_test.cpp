@@ -206,3 +206,49 @@ TEST(D3DXContext, RequestsAreCheckedBeforeTheBackEnd) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(RecordingDevice, LogsCallsAsStableText) {
+    // The line formats other tests' golden logs are written against.
+    RecordingDevice device;
+    D3DXMATRIX m;
+    D3DXMatrixTranslation(&m, 1, -2, 0.5f);
+    device.SetTransform(D3DTRANSFORMSTATE_WORLD, &m);
+    D3DMATERIAL7 material{{1, 0.5f, 0, 0.25f}, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+    device.SetMaterial(&material);
+    D3DLIGHT7 light{};
+    light.dltType = D3DLIGHT_POINT;
+    light.dvRange = D3DLIGHT_RANGE_MAX;
+    light.dvAttenuation1 = 0.4f;
+    light.dvTheta = -0.017453292f;
+    device.SetLight(2, &light);
+    device.LightEnable(2, 1);
+    device.SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFF0B0B0B);
+    device.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDFACTORALPHA);
+    device.SetTexture(0, nullptr);
+    const D3DTLVERTEX quad[2] = {{0, 0, 0, 1, 0x80FFFFFF, 0, 0, 0}, {640, 480, 0, 1, 0x80FFFFFF, 0, 1, 1}};
+    device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, quad, 2, 0);
+    EXPECT_EQ(device.log(),
+              "SetTransform(1, [1.0000 0.0000 0.0000 0.0000; 0.0000 1.0000 0.0000 0.0000; "
+              "0.0000 0.0000 1.0000 0.0000; 1.0000 -2.0000 0.5000 1.0000])\n"
+              "SetMaterial(diffuse=(1.0000, 0.5000, 0.0000, 0.2500) ambient=(0.0000, 0.0000, 0.0000, 1.0000) "
+              "specular=(0.0000, 0.0000, 0.0000, 0.0000) emissive=(0.0000, 0.0000, 0.0000, 0.0000) power=0.0000)\n"
+              "SetLight(2, type=1 diffuse=(0.0000, 0.0000, 0.0000, 0.0000) specular=(0.0000, 0.0000, 0.0000, 0.0000) "
+              "ambient=(0.0000, 0.0000, 0.0000, 0.0000) position=(0.0000, 0.0000, 0.0000) "
+              "direction=(0.0000, 0.0000, 0.0000) range=1.8447e+19 falloff=0.0000 "
+              "attenuation=(0.0000, 0.4000, 0.0000) theta=-0.0175 phi=0.0000)\n"
+              "LightEnable(2, 1)\n"
+              "SetRenderState(139, 0xFF0B0B0B)\n"
+              "SetTextureStageState(1, 1, 14)\n"
+              "SetTexture(0, null)\n"
+              "DrawPrimitive(5, 0x1C4, 2, 0) v=[(0.0000 0.0000 0.0000 1.0000 #80FFFFFF 0.0000 0.0000), "
+              "(640.0000 480.0000 0.0000 1.0000 #80FFFFFF 1.0000 1.0000)]\n");
+    EXPECT_EQ(device.renderState(D3DRENDERSTATE_AMBIENT), 0xFF0B0B0Bu);
+    EXPECT_TRUE(device.lightEnabled(2));
+    EXPECT_EQ(device.transform(D3DTRANSFORMSTATE_WORLD).m[3][1], -2.0f);
+}
+
+}  // namespace
+}  // namespace orv
