@@ -47,6 +47,7 @@ void BM_ClockErrorAgainstAudible(benchmark::State& state) {
     state.counters["max_error_ms"] = stats.maxErrorMs;
     state.counters["mean_error_ms"] = stats.meanErrorMs;
     state.counters["max_step_ms"] = stats.maxStepMs;
+    state.counters["max_jump_ms"] = stats.maxJumpMs;
     state.counters["device_rate"] = stats.deviceRate;
     state.counters["monotonic"] = stats.monotonic ? 1 : 0;
     state.counters["reads"] = stats.samples;

@@ -54,6 +54,7 @@ ClockStats ClockProbe::run(SoundLibrary& library, FSOUND_STREAM* stream, double 
         const double step = reads[i].clockMs - reads[i - 1].clockMs;
         if (step < 0) stats.monotonic = false;
         stats.maxStepMs = std::max(stats.maxStepMs, step);
+        stats.maxJumpMs = std::max(stats.maxJumpMs, step - (reads[i].wallMs - reads[i - 1].wallMs));
     }
     size_t firstMusic = 0;
     while (firstMusic < mixCount && !mixes_[firstMusic].music) ++firstMusic;

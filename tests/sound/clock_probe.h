@@ -19,6 +19,7 @@ struct ClockStats {
     double spanMs = 0.0;          // wall time covered by the compared samples
     bool monotonic = true;
     double maxStepMs = 0.0;       // largest rise between two reads
+    double maxJumpMs = 0.0;       // largest rise beyond the wall time between two reads
     double maxErrorMs = 0.0;      // largest |clock - audible position|
     double meanErrorMs = 0.0;     // mean of clock - audible position
     double deviceRate = 0.0;      // device frames per wall second / 44100

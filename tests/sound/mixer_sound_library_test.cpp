@@ -137,10 +137,14 @@ TEST_F(MixerSoundLibrary, ClockTracksTheOutputAndSeeksExactly) {
     test::ClockProbe probe;
     ASSERT_NE(library->FSOUND_Stream_Play(FSOUND_FREE, stream), -1);
     const test::ClockStats stats = probe.run(*library, stream, 10000.0);
-    std::printf("clock vs output over %.0f ms: max error %.2f ms, mean %.2f ms, max step %.2f ms, device rate %.5f\n",
-                stats.spanMs, stats.maxErrorMs, stats.meanErrorMs, stats.maxStepMs, stats.deviceRate);
+    std::printf(
+        "clock vs output over %.0f ms: max error %.2f ms, mean %.2f ms, max step %.2f ms (%.2f beyond wall time), "
+        "device rate %.5f\n",
+        stats.spanMs, stats.maxErrorMs, stats.meanErrorMs, stats.maxStepMs, stats.maxJumpMs, stats.deviceRate);
     EXPECT_TRUE(stats.monotonic);
-    EXPECT_LE(stats.maxStepMs, 40.0);
+    // Steps between reads are the wall time between them (the reading thread
+    // may be descheduled for longer than a frame); never a jump on top.
+    EXPECT_LE(stats.maxJumpMs, 10.0);
     EXPECT_LE(stats.maxErrorMs, 10.0);
     EXPECT_GT(stats.spanMs, 9500.0);
 
