@@ -127,9 +127,9 @@ public:
     }
 
     int FSOUND_Stream_Play(int /*channel*/, FSOUND_STREAM* handle) override {
-        if (!initialised_) return fail(FMOD_ERR_UNINITIALIZED), -1;
+        if (!initialised_) return failChannel(FMOD_ERR_UNINITIALIZED);
         MixerStream* stream = find(handle);
-        if (!stream) return fail(FMOD_ERR_INVALID_PARAM), -1;
+        if (!stream) return failChannel(FMOD_ERR_INVALID_PARAM);
         double fromMs = 0.0;
         {
             std::lock_guard lock(mutex_);
@@ -149,7 +149,7 @@ public:
             std::lock_guard lock(mutex_);
             stream->started = stream->playing = false;
             active_ = nullptr;
-            return fail(FMOD_ERR_PLAY), -1;
+            return failChannel(FMOD_ERR_PLAY);
         }
         return maxChannels_;  // the music has a channel of its own, after the sample channels
     }
@@ -206,9 +206,9 @@ public:
 
     int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* handle) override {
         MixerSample* sample = find(handle);
-        if (!sample || channel < FSOUND_FREE || channel >= maxChannels_) return fail(FMOD_ERR_INVALID_PARAM), -1;
+        if (!sample || channel < FSOUND_FREE || channel >= maxChannels_) return failChannel(FMOD_ERR_INVALID_PARAM);
         const int played = Mix_PlayChannel(channel, sample->chunk, 0);
-        if (played < 0) return fail(FMOD_ERR_CHANNEL_ALLOC), -1;
+        if (played < 0) return failChannel(FMOD_ERR_CHANNEL_ALLOC);
         return played;
     }
 
@@ -308,6 +308,11 @@ private:
     signed char fail(int code) {
         error_ = code;
         return 0;
+    }
+
+    int failChannel(int code) {
+        error_ = code;
+        return -1;
     }
 
     template <typename T>
