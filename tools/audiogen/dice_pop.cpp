@@ -20,11 +20,13 @@ struct Mode {
 };
 
 // A struck object: a few damped sine modes, excited at `start`, with the
-// pitch sagging by `sag` right after the strike (plastic giving way).
+// pitch sagging by `sag` right after the strike (plastic giving way) and the
+// modes shifted by up to `spread` (a die lands on a different face or edge
+// each time).
 void strike(std::vector<float>& out, float start, float velocity, const Mode* modes, int count,
-            float sag, Rng& rng) {
+            float sag, float spread, Rng& rng) {
     const std::size_t first = std::size_t(start * kRate);
-    const float jitter = 1.0f + 0.03f * rng.bipolar();
+    const float jitter = 1.0f + spread * rng.bipolar();
     for (int m = 0; m < count; ++m) {
         const float hz = modes[m].hz * jitter;
         const std::size_t length = std::size_t(modes[m].decay * 6.0f * kRate);
@@ -54,8 +56,8 @@ std::vector<float> renderDicePop() {
     // The dome: a low "plok" as it snaps down and back.
     static constexpr Mode kDome[] = {{430.0f, 1.0f, 0.045f}, {1090.0f, 0.55f, 0.03f},
                                      {2270.0f, 0.35f, 0.018f}, {3610.0f, 0.2f, 0.01f}};
-    strike(out, 0.0f, 0.9f, kDome, 4, 0.35f, rng);
-    strike(out, 0.045f, 0.55f, kDome, 4, -0.15f, rng);
+    strike(out, 0.0f, 0.9f, kDome, 4, 0.35f, 0.02f, rng);
+    strike(out, 0.045f, 0.55f, kDome, 4, -0.15f, 0.02f, rng);
 
     // The die: small, hard and bright; each landing also rings the dome.
     static constexpr Mode kDie[] = {{3150.0f, 0.8f, 0.012f}, {4720.0f, 0.6f, 0.008f},
@@ -65,11 +67,11 @@ std::vector<float> renderDicePop() {
     float gap = 0.115f;
     float velocity = 0.75f;
     for (int bounce = 0; bounce < 11 && t < 0.72f; ++bounce) {
-        strike(out, t, velocity, kDie, 4, 0.0f, rng);
-        strike(out, t, velocity * 0.6f, kDomeRing, 2, 0.0f, rng);
+        strike(out, t, velocity, kDie, 4, 0.0f, 0.12f, rng);
+        strike(out, t, velocity * 0.6f, kDomeRing, 2, 0.0f, 0.04f, rng);
         // Sometimes an edge lands a moment after the face: a rattle.
         if (bounce % 3 == 1) {
-            strike(out, t + 0.012f + 0.006f * rng.unit(), velocity * 0.5f, kDie, 4, 0.0f, rng);
+            strike(out, t + 0.012f + 0.006f * rng.unit(), velocity * 0.5f, kDie, 4, 0.0f, 0.12f, rng);
         }
         t += gap * (0.9f + 0.2f * rng.unit());
         gap *= 0.74f;
