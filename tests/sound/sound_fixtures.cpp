@@ -102,7 +102,12 @@ std::string scratchPath(const std::string& name) {
     return dir + "/sound_test_" + std::to_string(getpid()) + "_" + name;
 }
 
-TestArchive::TestArchive(const std::vector<File>& files) : path_(scratchPath("archive.dat")) {
+namespace {
+int archiveCount = 0;  // each archive its own file: storages reopen theirs on every read
+}  // namespace
+
+TestArchive::TestArchive(const std::vector<File>& files)
+    : path_(scratchPath("archive" + std::to_string(archiveCount++) + ".dat")) {
     ArchiveWriter writer;
     for (const File& file : files) {
         if (writer.add(file.name, file.bytes, 0x1) != 0) return;
