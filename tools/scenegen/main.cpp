@@ -1,7 +1,8 @@
-// orvscenes OUTDIR [--preview DIR] [--only NAME]
+// orvscenes OUTDIR [--preview DIR] [--only NAME] [--stats 1]
 // Writes the ten scene files and their own textures into OUTDIR. With
 // --preview, also writes a PNG contact sheet per scene (frames from the
-// timeline parts that show it) into DIR. Deterministic: same source, same
+// timeline parts that show it) into DIR; with --stats, prints one line of
+// counts per scene. Deterministic: same source, same
 // bytes. Exit code 0 on success, 1 on any failure.
 #include <cstdio>
 #include <cstring>
@@ -19,9 +20,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string outDir = argv[1], previewDir, only;
+    bool stats = false;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--preview")) previewDir = argv[i + 1];
         else if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--stats")) stats = std::strcmp(argv[i + 1], "0") != 0;
     }
     TextureSink sink{outDir};
     for (const auto& entry : sceneTable()) {
@@ -33,6 +36,17 @@ int main(int argc, char** argv) {
         if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
             std::fprintf(stderr, "orvscenes: cannot write %s\n", path.c_str());
             return 1;
+        }
+        if (stats) {
+            size_t tris = 0, verts = 0;
+            for (const auto& o : scene.objects) {
+                verts += o.verts.size();
+                for (const auto& g : o.groups) tris += g.second.size();
+            }
+            std::printf("%-14s objects %4zu  triangles %6zu  vertices %6zu  materials %2zu  textures %2zu  cameras %zu  "
+                        "lights %zu  frames %4d  tracks %3zu  bytes %8zu\n",
+                        entry.fileName, scene.objects.size(), tris, verts, scene.materials.size(), scene.textures.size(),
+                        scene.cameras.size(), scene.lights.size(), scene.frameCount, scene.tracks.size(), bytes.size());
         }
         if (!previewDir.empty()) {
             std::vector<PreviewShot> shots;

@@ -94,10 +94,13 @@ Mesh box(Vec3 size, int material, float bevel, int bevelSegs, int sub, float uvU
     bevel = std::min({bevel, h.x, h.y, h.z});
     if (bevel <= 0) bevelSegs = 0;
     auto& g = m.group(material);
+    // The longest edge gets `sub` splits, shorter ones proportionally fewer.
+    float longest = std::max({h.x, h.y, h.z});
+    auto splits = [&](float half) { return std::max(1, static_cast<int>(std::lround(sub * half / longest))); };
     for (int k = 0; k < 3; ++k) {
         int a = (k + 1) % 3, b = (k + 2) % 3;
-        auto va = boxAxis(axisOf(h, a), bevel, bevelSegs, sub);
-        auto vb = boxAxis(axisOf(h, b), bevel, bevelSegs, sub);
+        auto va = boxAxis(axisOf(h, a), bevel, bevelSegs, splits(axisOf(h, a)));
+        auto vb = boxAxis(axisOf(h, b), bevel, bevelSegs, splits(axisOf(h, b)));
         for (int s = -1; s <= 1; s += 2) {
             uint32_t base = static_cast<uint32_t>(m.verts.size());
             for (size_t j = 0; j < vb.size(); ++j)

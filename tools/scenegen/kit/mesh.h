@@ -56,7 +56,8 @@ void flipInsideOut(Mesh& m);
 void setMaterial(Mesh& m, int material);
 
 // Box centred on the origin with full extents `size`, edges rounded with
-// radius `bevel` in `bevelSegs` steps, flat parts split `sub` times. UVs
+// radius `bevel` in `bevelSegs` steps, the flat part of the longest edge
+// split `sub` times and shorter edges in proportion. UVs
 // are planar per face, one repeat per `uvUnit` scene units (0: 0..1 per face).
 Mesh box(Vec3 size, int material, float bevel = 0, int bevelSegs = 2, int sub = 1, float uvUnit = 0);
 

@@ -122,10 +122,10 @@ BakedScene buildCar(TextureSink&) {
 
     // Road, verges, lane markings, guard rails and lamp posts.
     const float roadFar = -kRoadLen + 2000, roadMid = (2000 + roadFar) / 2;
-    int oRoad = sb.object("Road", box({700, 10, kRoadLen}, mRoad, 0, 1, 60, 400), -1, true);
+    int oRoad = sb.object("Road", box({700, 10, kRoadLen}, mRoad, 0, 1, 120, 400), -1, true);
     sb.place(oRoad, {0, -5, roadMid});
     Mesh ground;
-    for (int s = -1; s <= 1; s += 2) append(ground, box({8000, 10, kRoadLen}, mGround, 0, 1, 20), {{s * 4350.0f, -12, 0}, {}, {1, 1, 1}});
+    for (int s = -1; s <= 1; s += 2) append(ground, box({8000, 10, kRoadLen}, mGround, 0, 1, 20, 1000), {{s * 4350.0f, -12, 0}, {}, {1, 1, 1}});
     int oGround = sb.object("Verges", ground);
     sb.place(oGround, {0, 0, roadMid});
     Mesh marks;
@@ -135,8 +135,8 @@ BakedScene buildCar(TextureSink&) {
     sb.place(oMarks, {0, 0, 0});
     Mesh rails;
     for (int s = -1; s <= 1; s += 2) {
-        append(rails, box({8, 30, kRoadLen}, mRail, 3, 1, 10), {{s * 420.0f, 60, roadMid}, {}, {1, 1, 1}});
-        for (int i = 0; i < 40; ++i) append(rails, box({10, 60, 10}, mPost, 2, 1), {{s * 425.0f, 30, 1800 - i * 500.0f}, {}, {1, 1, 1}});
+        append(rails, box({8, 30, kRoadLen}, mRail, 3, 1, 40), {{s * 420.0f, 60, roadMid}, {}, {1, 1, 1}});
+        for (int i = 0; i < 40; ++i) append(rails, box({10, 60, 10}, mPost), {{s * 425.0f, 30, 1800 - i * 500.0f}, {}, {1, 1, 1}});
     }
     for (int i = 0; i < 14; ++i) {
         float z = 1500 - i * 1500.0f, s = i % 2 ? 1.0f : -1.0f;

@@ -73,9 +73,8 @@ BakedScene buildKuja(TextureSink&) {
 
     // Walls: brick left (x < 0), plaster right, with window rows.
     auto wall = [&](int side, int mat, int seed) {
-        Mesh w = box({100, kWallHeight, len}, mat, 0, 1, 1, 300);
-        // More rows along z for the lamp light.
-        w = box({100, kWallHeight, len}, mat, 0, 1, 24, 300);
+        // Split along the alley so the lamp light shows on the wall.
+        Mesh w = box({100, kWallHeight, len}, mat, 0, 1, 28, 300);
         for (int floor = 0; floor < 4; ++floor)
             for (int k = 0; k < 9; ++k) {
                 float z = -len / 2 + 180 + k * (len - 360) / 8;
@@ -85,8 +84,8 @@ BakedScene buildKuja(TextureSink&) {
                 int glass = r < 0.4f ? mLitWindow : (r < 0.5f ? mLitCool : mDarkWindow);
                 Vec3 at{side * -50.0f, y, z};
                 append(w, box({10, 150, 100}, glass), {at + Vec3{side * -2.0f, 0, 0}, {}, {1, 1, 1}});
-                append(w, box({16, 14, 120}, mFrame, 2, 1), {at + Vec3{side * -6.0f, -80, 0}, {}, {1, 1, 1}});
-                append(w, box({14, 10, 112}, mFrame, 2, 1), {at + Vec3{side * -4.0f, 78, 0}, {}, {1, 1, 1}});
+                append(w, box({16, 14, 120}, mFrame), {at + Vec3{side * -6.0f, -80, 0}, {}, {1, 1, 1}});
+                append(w, box({14, 10, 112}, mFrame), {at + Vec3{side * -4.0f, 78, 0}, {}, {1, 1, 1}});
             }
         // A door at street level.
         append(w, box({12, 230, 120}, mRust, 2, 1), {{side * -52.0f, -kWallHeight / 2 + 115, -len / 2 + 180 + (len - 360) / 8}, {}, {1, 1, 1}});

@@ -174,9 +174,10 @@ BakedScene buildLamppu(TextureSink&) {
     sb.animate(tLook, [=](int f) { return Pose{look.at(static_cast<float>(f)), {}}; });
     // Head: shade opening along its own -y, bulb inside, aimed at the look target.
     Mesh head;
-    std::vector<Vec2> shade = {{0, 9}, {4, 9}, {6, 7}, {7, 2}, {10, -4}, {13, -9}, {13.4f, -10}};
-    append(head, lathe(shade, 28, mLamp, {1}));
-    std::vector<Vec2> shadeIn = {{0, 8}, {3.6f, 8}, {5.5f, 6.5f}, {6.5f, 2}, {9.5f, -4}, {12.6f, -9.6f}, {13.4f, -10}};
+    // Profiles run from the rim up to the crown, so the outside faces out.
+    std::vector<Vec2> shade = {{13.4f, -10}, {13, -9}, {10, -4}, {7, 2}, {6, 7}, {4, 9}, {0, 9}};
+    append(head, lathe(shade, 28, mLamp, {5}));
+    std::vector<Vec2> shadeIn = {{13.4f, -10}, {12.6f, -9.6f}, {9.5f, -4}, {6.5f, 2}, {5.5f, 6.5f}, {3.6f, 8}, {0, 8}};
     Mesh in = lathe(shadeIn, 28, mShadeIn);
     flipInsideOut(in);
     append(head, in);
