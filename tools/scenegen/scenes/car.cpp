@@ -47,15 +47,21 @@ Mesh carBody(int paint, int glass) {
         float taper = 1 - 0.32f * std::pow(clamp01((y - beltLine(x)) / 40), 1.5f);
         return Vec3{x, y, zz * w * taper * std::max(ends, 0.02f)};
     };
-    Mesh m = gridSurface(40, 48, P, paint, 1, 1, true);
-    // Cabin glass: faces above the belt line between the pillars.
+    const int nu = 40, nv = 48;
+    Mesh m = gridSurface(nu, nv, P, paint, 1, 1, true);
+    // Glass by grid quad, so its edges run along the grid lines: side
+    // windows in an upper band of the section, windscreen and rear window
+    // across the top. A quad's first corner is its lowest index.
     Mesh out;
     out.verts = m.verts;
     for (const auto& t : m.groups[0].tris) {
-        Vec3 c = (m.verts[t.a].p + m.verts[t.b].p + m.verts[t.c].p) * (1.0f / 3);
-        bool cabin = c.x > -120 && c.x < 95 && c.y > beltLine(c.x) + 6;
-        bool roof = c.x > -50 && c.x < 20 && std::fabs(c.z) < 55;
-        out.group(cabin && !roof ? glass : paint).tris.push_back(t);
+        uint32_t first = std::min({t.a, t.b, t.c});
+        int i = static_cast<int>(first % (nu + 1)), j = static_cast<int>(first / (nu + 1));
+        float s = std::sin((i + 0.5f) / nu * 2 * kPi);
+        float x = -kHalfLen + 2 * kHalfLen * (j + 0.5f) / nv;
+        bool side = s > 0.12f && s < 0.86f && x > -112 && x < 84;
+        bool screens = s >= 0.86f && ((x > 28 && x < 88) || (x > -118 && x < -58));
+        out.group(side || screens ? glass : paint).tris.push_back(t);
     }
     return out;
 }
