@@ -6,7 +6,8 @@
 // play or seek and stamps each buffer with the wall time; the main thread
 // turns the latest stamp into the position heard now with MusicClock. Seeks
 // are carried out by the hook itself, between two buffers, so the count
-// restarts exactly where the new audio starts.
+// restarts exactly where the new audio starts (after the few old frames the
+// decoder had already queued, which are measured at that moment).
 //
 // Locking: `mutex_` guards the play state shared with the hook. The hook runs
 // inside SDL's audio lock and takes `mutex_`; the main thread never calls
