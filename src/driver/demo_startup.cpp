@@ -20,6 +20,7 @@
 #include "render/frame_render.h"
 #include "scene/scene.h"
 #include "scene/scene_loader.h"
+#include "scene/sky_box.h"
 #include "sound/sound_cues.h"
 #include "sound/sound_files.h"
 #include "sound/sound_library.h"
@@ -54,6 +55,7 @@ struct DemoState {
     std::unique_ptr<Scene> scenes[kSceneCount];
     IDirectDrawSurface7* overlayPictures[kOverlayPictureCount] = {};
     IDirectDrawSurface7* flarePictures[kFlarePictureCount] = {};
+    std::unique_ptr<SkyBox> skyBoxes[2];
     SoundEffects cues;
 };
 
@@ -200,6 +202,7 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
         ~ProcessWideReset() {
             setProcessStorage(nullptr);
             for (auto& scene : state.scenes) scene.reset();
+            for (auto& box : state.skyBoxes) box.reset();
             for (IDirectDrawSurface7*& t : state.overlayPictures)
                 if (t) t->Release(), t = nullptr;
             for (IDirectDrawSurface7*& t : state.flarePictures)
@@ -259,6 +262,11 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
         state.overlayPictures[i] = loadJpegTexture(kOverlayPictureNames[i], device, true);
     for (int i = 0; i < kFlarePictureCount; ++i)
         state.flarePictures[i] = loadJpegTexture(kFlarePictureNames[i], device, true);
+
+    // 12. Sky boxes.
+    Scene* sceneList[kSceneCount];
+    for (int i = 0; i < kSceneCount; ++i) sceneList[i] = state.scenes[i].get();
+    assignSkyBoxes(*renderer(), sceneList, state.skyBoxes);
 
     // 14. The sound samples.
     loadSoundSamples(sound, state.cues);

@@ -1,10 +1,11 @@
 #include "render/frame_render.h"
 
 #include "gfx/renderer.h"
-#include "render/light_setup.h"
+#include "scene/light_setup.h"
 #include "render/object_drawing.h"
-#include "render/scene_pose.h"
+#include "scene/scene_pose.h"
 #include "scene/scene.h"
+#include "scene/sky_box.h"
 
 namespace orv {
 
@@ -25,7 +26,7 @@ void renderFrame(Renderer* renderer, Scene& scene, int32_t frame) {
     if (!renderer || !renderer->context || !renderer->device) return;
     renderer->context->Clear(D3DCLEAR_ZBUFFER);
     applyAnimation(scene, frame);
-    // The sky box slots in here once scenes are given theirs.
+    drawSkyBox(*renderer, scene);
     setupCamera(renderer->device, scene, 0);
     setupLights(renderer->device, scene);
     drawSceneObjects(*renderer, scene);

@@ -7,7 +7,7 @@
 #include "gfx/device.h"
 #include "gfx/renderer.h"
 #include "render/frustum.h"
-#include "render/scene_pose.h"
+#include "scene/scene_pose.h"
 #include "scene/octree.h"
 #include "scene/scene.h"
 

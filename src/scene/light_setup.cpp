@@ -1,4 +1,4 @@
-#include "render/light_setup.h"
+#include "scene/light_setup.h"
 
 #include "gfx/d3dx.h"
 #include "gfx/device.h"

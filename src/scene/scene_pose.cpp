@@ -1,4 +1,4 @@
-#include "render/scene_pose.h"
+#include "scene/scene_pose.h"
 
 #include "gfx/d3dx.h"
 #include "gfx/device.h"
