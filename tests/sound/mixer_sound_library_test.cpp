@@ -160,6 +160,37 @@ TEST_F(MixerSoundLibrary, ClockTracksTheOutputAndSeeksExactly) {
     library->FSOUND_Close();
 }
 
+// A device that stops taking audio: after two seconds without progress the
+// clock leaves the music and runs on wall time instead of freezing the demo.
+TEST_F(MixerSoundLibrary, StalledOutputFallsBackToWallTime) {
+    const std::string recording = test::scratchPath("stalled.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "3000", 1);  // one buffer, then nothing for 3 s
+    auto library = open();
+    ASSERT_NE(library, nullptr);
+    FSOUND_STREAM* stream = library->FSOUND_Stream_OpenFile("music.mp3", 0x29, 0);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_NE(library->FSOUND_Stream_Play(FSOUND_FREE, stream), -1);
+    const double start = test::probeWallMs();
+    int atOneSecond = -1;
+    int last = 0;
+    bool monotonic = true;
+    while (test::probeWallMs() - start < 2500.0) {
+        const int now = library->FSOUND_Stream_GetTime(stream);
+        if (now < last) monotonic = false;
+        last = now;
+        if (atOneSecond < 0 && test::probeWallMs() - start >= 1000.0) atOneSecond = now;
+        SDL_Delay(5);
+    }
+    library->FSOUND_Close();
+    std::remove(recording.c_str());
+    EXPECT_TRUE(monotonic);
+    EXPECT_EQ(atOneSecond, 0);  // still waiting for the music
+    EXPECT_GE(last, 400);       // about 500 ms of wall time after the two seconds
+    EXPECT_LE(last, 520);
+}
+
 // --- recorded output -------------------------------------------------------
 
 struct Onset {
