@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
         else if (!std::strcmp(argv[i], "--stats")) stats = std::strcmp(argv[i + 1], "0") != 0;
     }
-    TextureSink sink{outDir};
+    TextureSink sink{outDir, previewDir};
     for (const auto& entry : sceneTable()) {
         if (!only.empty() && only != entry.fileName) continue;
         BakedScene scene = entry.build(sink);

@@ -183,6 +183,10 @@ bool writePreviewSheet(const BakedScene& scene, const std::vector<PreviewShot>& 
                 p[2] = static_cast<uint8_t>(std::clamp(c.z, 0.f, 1.f) * 255);
             }
     }
+    return writePng(path, W, H, sheet);
+}
+
+bool writePng(const std::string& path, int W, int H, const std::vector<uint8_t>& sheet) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -6,6 +6,7 @@
 // no textures, no sky box, no flares.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,8 @@ struct PreviewShot {
 // it as a PNG. Returns false when the file cannot be written.
 bool writePreviewSheet(const BakedScene& scene, const std::vector<PreviewShot>& shots, int w, int h, int columns,
                        const std::string& path);
+
+// Writes 8-bit RGB rows (top first) as a PNG. False on failure.
+bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
 
 }  // namespace orv::scenegen

@@ -30,9 +30,9 @@ Vec2 trackHole(int i) {
 // Waiting holes in colour c's corner.
 Vec2 homeHole(int c, int k) {
     float a = radians(360.0f * (c * 7 + 3.5f) / kTrackHoles + 45.0f / 7);
-    Vec2 centre{180 * std::cos(a) * 0.95f, -180 * std::sin(a) * 0.95f};
+    Vec2 centre{200 * std::cos(a), -200 * std::sin(a)};
     Vec2 off[4] = {{-9, -9}, {9, -9}, {-9, 9}, {9, 9}};
-    return centre + off[k] * 1.3f;
+    return centre + off[k] * 1.15f;
 }
 // Goal lane of colour c: four holes from the track towards the dome.
 Vec2 goalHole(int c, int k) {
@@ -40,7 +40,7 @@ Vec2 goalHole(int c, int k) {
     Vec2 d = trackHole((c * 7 + kTrackHoles - 1) % kTrackHoles);
     Vec2 mid = (s + d) * 0.5f;
     float len = std::sqrt(mid.x * mid.x + mid.y * mid.y);
-    return mid * ((len - 22 - 16.0f * k) / len);
+    return mid * ((len - 18 - 12.0f * k) / len);
 }
 
 // Board-top point (x, z) to texture pixel: the box maps the top face's
@@ -63,14 +63,14 @@ void paintBoard(TextureSink& out) {
     float px = S / (2 * kBoardHalf);
     for (int col = 0; col < 4; ++col) {
         Vec2 h = toPixel(homeHole(col, 0) * 0.5f + homeHole(col, 3) * 0.5f, S);
-        c.disc(h.x, h.y, 34 * px, kPegColours[col] * 0.9f + Vec3{0.05f, 0.05f, 0.05f}, 0.85f);
-        c.ring(h.x, h.y, 34 * px, 3, {0.2f, 0.2f, 0.2f});
+        c.disc(h.x, h.y, 30 * px, kPegColours[col] * 0.9f + Vec3{0.05f, 0.05f, 0.05f}, 0.85f);
+        c.ring(h.x, h.y, 30 * px, 3, {0.2f, 0.2f, 0.2f});
     }
     // The track: a ring line joining the holes, then the holes.
     Vec2 ctr = toPixel({0, 0}, S);
     c.ring(ctr.x, ctr.y, kTrackRadius * px, 9 * px, {0.75f, 0.7f, 0.6f});
-    c.disc(ctr.x, ctr.y, 78 * px, {0.18f, 0.18f, 0.2f});
-    c.ring(ctr.x, ctr.y, 78 * px, 3, {0.6f, 0.6f, 0.6f});
+    c.disc(ctr.x, ctr.y, 84 * px, {0.18f, 0.18f, 0.2f});
+    c.ring(ctr.x, ctr.y, 84 * px, 3, {0.6f, 0.6f, 0.6f});
     for (int i = 0; i < kTrackHoles; ++i) {
         Vec2 p = toPixel(trackHole(i), S);
         Vec3 rim = i % 7 == 0 ? kPegColours[i / 7] : Vec3{0.35f, 0.33f, 0.3f};
@@ -80,8 +80,8 @@ void paintBoard(TextureSink& out) {
     for (int col = 0; col < 4; ++col)
         for (int k = 0; k < 4; ++k) {
             Vec2 g = toPixel(goalHole(col, k), S), h = toPixel(homeHole(col, k), S);
-            c.disc(g.x, g.y, 8 * px, kPegColours[col]);
-            c.disc(g.x, g.y, 5.5f * px, {0.08f, 0.08f, 0.08f});
+            c.disc(g.x, g.y, 6 * px, kPegColours[col]);
+            c.disc(g.x, g.y, 4 * px, {0.08f, 0.08f, 0.08f});
             c.disc(h.x, h.y, 5.5f * px, {0.08f, 0.08f, 0.08f});
         }
     // Arrow marks beside each start hole.

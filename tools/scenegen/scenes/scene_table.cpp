@@ -2,7 +2,18 @@
 // first scene frame and length in frames.
 #include "scenes/scenes.h"
 
+#include "kit/preview.h"
+
 namespace orv::scenegen {
+
+void TextureSink::jpeg(const std::string& name, const Canvas& c, int quality, bool progressive) {
+    ok = writeJpeg(dir + "/" + name, c, quality, progressive) && ok;
+    if (previewDir.empty()) return;
+    std::vector<uint8_t> rgb;
+    for (const Vec3& p : c.px)
+        for (float v : {p.x, p.y, p.z}) rgb.push_back(static_cast<uint8_t>(clamp01(v) * 255));
+    writePng(previewDir + "/" + name + ".png", c.w, c.h, rgb);
+}
 
 const std::vector<SceneEntry>& sceneTable() {
     static const std::vector<SceneEntry> table = {

@@ -14,10 +14,9 @@ namespace orv::scenegen {
 // the scene's name).
 struct TextureSink {
     std::string dir;
+    std::string previewDir;  // when set, a PNG copy goes there for viewing
     bool ok = true;
-    void jpeg(const std::string& name, const Canvas& c, int quality = 90, bool progressive = false) {
-        ok = writeJpeg(dir + "/" + name, c, quality, progressive) && ok;
-    }
+    void jpeg(const std::string& name, const Canvas& c, int quality = 90, bool progressive = false);
 };
 
 BakedScene buildKimble(TextureSink& out);
