@@ -32,8 +32,8 @@ struct Image {
 // - A fatal error while rows are being read: the image keeps its pixels;
 //   rows not yet written are zero. A stream cut short ends with libjpeg's
 //   warning and the rest of the picture filled in by libjpeg.
-// Reads never go past the entry's stored length. Main thread only (it may
-// show a message box).
+// A null name gives no pixels and no message. Reads never go past the
+// entry's stored length. Main thread only (it may show a message box).
 void readJpeg(const char* name, Image* image);
 
 }  // namespace orv

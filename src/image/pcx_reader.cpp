@@ -110,6 +110,7 @@ bool decodeLine(MemoryFile* file, uint8_t* row, int32_t width, int32_t bytesPerL
 }  // namespace
 
 PcxSize readPcxSize(const char* name) {
+    if (!name) return {};
     MemoryFilePtr file(openMemoryFile(name));
     if (!file) return {};
     PcxHeader header;
@@ -120,6 +121,7 @@ PcxSize readPcxSize(const char* name) {
 }
 
 std::unique_ptr<uint8_t[]> readPcxPixels(const char* name) {
+    if (!name) return nullptr;
     MemoryFilePtr file(openMemoryFile(name));
     if (!file) return nullptr;
     PcxHeader header;
@@ -151,6 +153,7 @@ std::unique_ptr<uint8_t[]> readPcxPixels(const char* name) {
 }
 
 std::unique_ptr<uint8_t[]> readPcxPalette(const char* name) {
+    if (!name) return nullptr;
     MemoryFilePtr file(openMemoryFile(name));
     if (!file) return nullptr;
     PcxHeader header;

@@ -21,8 +21,8 @@ struct PcxSize {
 constexpr int32_t kPcxPaletteBytes = 768;
 constexpr int32_t kPcxHeaderBytes = 128;
 
-// Width and height from the header window. Both 0 if the name is absent,
-// the file is shorter than its header, its manufacturer is not 10, its
+// Width and height from the header window. Both 0 if the name is absent or
+// null, the file is shorter than its header, its manufacturer is not 10, its
 // encoding is not 1, or the window is empty or wider or taller than
 // kMaxPictureSide. Versions, bit depth and the palette are not looked at.
 [[nodiscard]] PcxSize readPcxSize(const char* name);
