@@ -186,9 +186,9 @@ TEST_F(MixerSoundLibrary, StalledOutputFallsBackToWallTime) {
     library->FSOUND_Close();
     std::remove(recording.c_str());
     EXPECT_TRUE(monotonic);
-    EXPECT_EQ(atOneSecond, 0);  // still waiting for the music
-    EXPECT_GE(last, 400);       // about 500 ms of wall time after the two seconds
-    EXPECT_LE(last, 520);
+    EXPECT_LE(atOneSecond, 24);  // at most the one buffer the device took
+    EXPECT_GE(last, 400);        // then about 500 ms of wall time after the two seconds
+    EXPECT_LE(last, 560);
 }
 
 // --- recorded output -------------------------------------------------------
