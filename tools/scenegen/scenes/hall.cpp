@@ -144,8 +144,8 @@ BakedScene buildHall(TextureSink&) {
     // Camera 1: a dolly down the side aisle, between columns and wall.
     int t1 = sb.marker("Camera02.Target");
     int c1 = sb.camera("Camera02", {60, 2, 8000}, t1);
-    sb.animate(c1, [](int f) { return Pose{{680, 170, 1250 - f * 6.5f}, {}}; });
-    sb.animate(t1, [](int f) { return Pose{{0, 260, 700 - f * 6.5f}, {}}; });
+    sb.animate(c1, [](int f) { return Pose{{680, 170, 1250 - f * 5.0f}, {}}; });
+    sb.animate(t1, [](int f) { return Pose{{0, 260, 700 - f * 5.0f}, {}}; });
     // Camera 2: a slow turn from the middle of the nave, looking up at the lamps.
     int t2 = sb.marker("Camera03.Target");
     int c2 = sb.camera("Camera03", {66, 2, 8000}, t2);
