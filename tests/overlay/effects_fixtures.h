@@ -43,6 +43,7 @@ public:
         lastType = type;
         lastFvf = fvf;
         lastCount = count;
+        lastDrawTexture = textures[0];
         if (v && count <= 4) std::memcpy(lastVertices, v, count * 32u);
         return D3D_OK;
     }
@@ -76,6 +77,7 @@ public:
     IDirectDrawSurface7* textures[2] = {};
     int drawCalls = 0;
     uint32_t lastType = 0, lastFvf = 0, lastCount = 0;
+    IDirectDrawSurface7* lastDrawTexture = nullptr;  // stage 0 at the last draw
     uint8_t lastVertices[4 * 32] = {};
 };
 
