@@ -1,0 +1,53 @@
+// The text layer's schedule: greetings slots of 1040 ms from 109600 ms, and
+// the credits scroll, one pixel up every 15 ms from a fixed start time, so a
+// run started part-way (a start-part seek) shows them where a full run would.
+#include "overlay/text_layer.h"
+
+#include "overlay/bitmap_font.h"
+#include "overlay/greetings_credits.h"
+#include "overlay/text_motion.h"
+
+namespace orv {
+namespace {
+
+constexpr float kGreetingsX = 50, kGreetingsY = 380, kTextSize = 48;
+constexpr float kCreditsX = 50, kCreditsTopAtStart = 480;
+constexpr float kCreditsSpeed = 0.06666667f;  // pixels per ms
+
+bool g_creditsStarted = false;
+int32_t g_creditsStartTime = 0;
+
+}  // namespace
+
+void textLayer(IDirect3DDevice7* device, int32_t currentTime, int32_t currentFrame) {
+    BitmapFont* font = processFont();
+    if (!font || !device) return;
+    // Text is added to the picture, so the black page background leaves the
+    // scene as it is.
+    device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+    font->setTime(currentTime);
+
+    if (currentFrame >= kGreetingsFirstFrame && currentFrame < kGreetingsEndFrame) {
+        const int32_t slot = (currentTime - kGreetingsSlotOrigin) / kGreetingsSlotLength;
+        if (slot >= 0 && slot < kGreetingsCount)
+            font->drawText(kGreetingsX, kGreetingsY, kTextSize, kGreetings[slot]);
+    }
+    if (currentFrame >= kCreditsFirstFrame) {
+        if (!g_creditsStarted) {
+            font->setMotion(processCreditsMotion());
+            g_creditsStarted = true;
+            g_creditsStartTime = kCreditsStartTime;
+        }
+        const float y = kCreditsTopAtStart -
+                        static_cast<float>(currentTime - g_creditsStartTime) * kCreditsSpeed;
+        font->drawText(kCreditsX, y, kTextSize, kCreditsText);
+    }
+}
+
+void resetTextLayer() {
+    g_creditsStarted = false;
+    g_creditsStartTime = 0;
+}
+
+}  // namespace orv
