@@ -61,9 +61,9 @@ Rgb studio(Dir d) {
     }
     c = c + rgb8(230, 235, 240) * (0.6f * std::exp(-std::pow(d.y / 0.02f, 2.0f)));
     c = mix(c, rgb8(255, 255, 255), softBox(d, 0.0f, 1.35f, 0.9f, 0.3f));
-    c = mix(c, rgb8(250, 248, 240), softBox(d, 1.1f, 0.25f, 0.12f, 0.5f));
-    c = mix(c, rgb8(235, 240, 255), softBox(d, -1.4f, 0.2f, 0.18f, 0.45f));
-    c = mix(c, rgb8(255, 210, 160), 0.7f * softBox(d, 2.6f, 0.1f, 0.25f, 0.15f));
+    c = mix(c, rgb8(250, 248, 240), softBox(d, 2.2f, 0.25f, 0.12f, 0.5f));
+    c = mix(c, rgb8(235, 240, 255), softBox(d, -2.4f, 0.2f, 0.18f, 0.45f));
+    c = mix(c, rgb8(255, 210, 160), 0.7f * softBox(d, 0.9f, 0.1f, 0.25f, 0.15f));
     return c;
 }
 

@@ -231,7 +231,7 @@ Picture filmGrain() {
         for (int x = 0; x < w; ++x) {
             const float u = (float(x) + 0.5f) / float(w), v = (float(y) + 0.5f) / float(h);
             const float flicker = 0.04f * fbm2(u, v, 2, 3, 0.5f, 12);
-            const float g = 0.78f + flicker + 0.22f * grain.at(x, y) + 0.5f * marks.at(x, y);
+            const float g = 0.78f + flicker + 0.4f * grain.at(x, y) + 0.5f * marks.at(x, y);
             p.at(x, y) = rgb8(235, 215, 175) * clamp01(g) * 1.05f;
         }
     return p;

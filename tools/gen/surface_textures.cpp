@@ -191,12 +191,17 @@ Picture wood() {
             const int plank = y * kPlanks / kSize;
             const float pv = v * kPlanks - float(plank);
             const uint32_t h = hash3(plank, 0, 0, 81);
-            const float warp = 0.5f * fbm2(u, v, 2, 4, 0.5f, 82 + (h & 15));
-            const float rings = fractf(pv * 7.0f + warp * 6.0f + unitFloat(h) * 3.0f);
-            const float late = smoothstep(0.55f, 0.95f, rings) * (1.0f - smoothstep(0.95f, 1.0f, rings));
+            // Growth rings cut lengthwise: long lines along the plank that
+            // drift slowly across it, sharp dark latewood, fine fibres.
+            const float drift = 0.9f * fbm2(u, v, 2, 3, 0.5f, 82 + (h & 15)) +
+                                0.25f * noise2(u * 4.0f, v * 16.0f, 4, 16, 85 + (h & 15));
+            const float rings = fractf(pv * 6.0f + drift * 2.2f + unitFloat(h) * 3.0f);
+            const float late = std::pow(smoothstep(0.45f, 1.0f, rings), 2.0f) * (1.0f - smoothstep(0.96f, 1.0f, rings));
+            const float fibres = noise2(u * 8.0f, v * 256.0f, 8, 256, 86);
             const float pores = std::max(0.0f, noise2(u * 64.0f, v * 512.0f, 64, 512, 83));
-            Rgb c = mix(rgb8(196, 146, 94), rgb8(170, 120, 72), unitFloat(hash32(h)));
-            c = mix(c, rgb8(112, 70, 38), 0.55f * late);
+            Rgb c = mix(rgb8(200, 150, 98), rgb8(172, 120, 74), unitFloat(hash32(h)));
+            c = mix(c, rgb8(118, 72, 40), 0.6f * late);
+            c = c * (1.0f + 0.07f * fibres);
             c = c * (1.0f - 0.25f * pores) * (1.0f + 0.08f * fbm2(u, v, 8, 3, 0.5f, 84));
             const float joint = wrapDist(u - unitFloat(hash32(h + 1)), 1.0f) * kSize;
             const float gapV = std::min(pv, 1.0f - pv) * kSize / kPlanks;
