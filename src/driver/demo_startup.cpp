@@ -16,6 +16,11 @@
 #include "gfx/png_writer.h"
 #include "gfx/renderer.h"
 #include "image/texture_loader.h"
+#include "overlay/bitmap_font.h"
+#include "overlay/effect_context.h"
+#include "overlay/flare_nodes.h"
+#include "overlay/scene_effects.h"
+#include "overlay/text_layer.h"
 #include "platform/platform.h"
 #include "render/frame_render.h"
 #include "scene/scene.h"
@@ -34,7 +39,6 @@ constexpr const char* kWindowTitle = "ORVANTIKA - nIIp 2001";
 constexpr const char* kFallbackArchive = "orvantika.dat";
 constexpr int kOctreeThreshold = 100;
 
-constexpr int kOverlayPictureCount = 6;
 constexpr const char* kOverlayPictureNames[kOverlayPictureCount] = {
     "demologo.jpg", "niiplogo.jpg", "blankwhite.jpg", "noise128.jpg", "grfilmsm.jpg", "blankblack.jpg",
 };
@@ -201,6 +205,9 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
         DemoState& state;
         ~ProcessWideReset() {
             setProcessStorage(nullptr);
+            freeBitmapFont(processFont());
+            resetTextLayer();
+            effectContext() = EffectContext{};
             for (auto& scene : state.scenes) scene.reset();
             for (auto& box : state.skyBoxes) box.reset();
             for (IDirectDrawSurface7*& t : state.overlayPictures)
@@ -257,16 +264,30 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     // is not fatal here: the loop skips a scene it cannot draw.
     for (int i = 0; i < kSceneCount; ++i) {
         state.scenes[i] = loadScene(device, kSceneFiles[i], kOctreeThreshold);
+        if (state.scenes[i]) state.scenes[i]->effectHook = runSceneEffects;
     }
     for (int i = 0; i < kOverlayPictureCount; ++i)
         state.overlayPictures[i] = loadJpegTexture(kOverlayPictureNames[i], device, true);
     for (int i = 0; i < kFlarePictureCount; ++i)
         state.flarePictures[i] = loadJpegTexture(kFlarePictureNames[i], device, true);
 
-    // 12. Sky boxes.
+    // What the effect hook draws from.
+    EffectContext& effects = effectContext();
+    effects.renderer = renderer();
+    for (int i = 0; i < kOverlayPictureCount; ++i) effects.overlayPictures[i] = state.overlayPictures[i];
+    for (int i = 0; i < kFlarePictureCount; ++i) effects.flarePictures[i] = state.flarePictures[i];
+    effects.currentTime = &currentTime;
+    effects.currentFrame = &currentFrame;
+    effects.textLayer = textLayer;
+
+    // 12. The flare nodes, then the sky boxes.
     Scene* sceneList[kSceneCount];
     for (int i = 0; i < kSceneCount; ++i) sceneList[i] = state.scenes[i].get();
+    findFlareNodes(sceneList);
     assignSkyBoxes(*renderer(), sceneList, state.skyBoxes);
+
+    // 13. The font.
+    createBitmapFont(device, "font.pcx");
 
     // 14. The sound samples.
     loadSoundSamples(sound, state.cues);
@@ -290,6 +311,7 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
 
     // Orderly shutdown.
     if (options.fullscreen) platform.showCursor(true);
+    freeBitmapFont(processFont());
     freeSoundSamples(sound, state.cues);
     sound.FSOUND_Stream_Close(state.music);
     sound.FSOUND_Close();
