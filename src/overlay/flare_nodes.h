@@ -25,7 +25,7 @@ struct FlareNodes {
 // Looks the eight nodes up by name, ignoring case: scene 3's car nodes, then
 // scene 2's hall nodes. A null scene list or scene leaves its nodes null.
 // Call after the scenes are loaded; the scenes must outlive the result.
-FlareNodes lookupFlareNodes(Scene* const scenes[kFlareSceneCount]);
+[[nodiscard]] FlareNodes lookupFlareNodes(Scene* const scenes[kFlareSceneCount]);
 
 // The start-up step: lookupFlareNodes stored into effectContext().
 void findFlareNodes(Scene* const scenes[kFlareSceneCount]);

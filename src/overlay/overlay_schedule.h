@@ -43,11 +43,11 @@ struct OverlayNoise {
 // Moves *cursor past every row that ended before frame and returns the row
 // due at frame, or null when that row is still ahead or the schedule is done
 // (*cursor == kOverlayRowCount). A null cursor gives null.
-const OverlayRow* dueOverlayRow(int32_t* cursor, int32_t frame);
+[[nodiscard]] const OverlayRow* dueOverlayRow(int32_t* cursor, int32_t frame);
 
 // The row's alpha at currentTime (ms), truncated toward zero and held to
 // 0..255 for times outside the row's window.
-int32_t overlayAlpha(const OverlayRow& row, int32_t currentTime);
+[[nodiscard]] int32_t overlayAlpha(const OverlayRow& row, int32_t currentTime);
 
 // The four screen vertices (triangle-strip order) covering the 640 x 480
 // frame for the row at currentTime; jitter (0..1) is added to every u and v

@@ -16,7 +16,7 @@ class IDirectDrawSurface7;
 // Diffuse colour of a billboard: alpha = low byte of opacity x 255
 // (truncated), each colour byte scaled by that alpha / 256. Opacity 1 with
 // white gives 0xFFFEFEFE.
-uint32_t billboardTint(float opacity, uint32_t colour);
+[[nodiscard]] uint32_t billboardTint(float opacity, uint32_t colour);
 
 // Draws a square of side 2 x size world units centred on centre (x, y, z in
 // world space), turned by angle radians in the picture plane, tinted by
