@@ -202,7 +202,7 @@ Picture wood() {
             Rgb c = mix(rgb8(200, 150, 98), rgb8(172, 120, 74), unitFloat(hash32(h)));
             c = mix(c, rgb8(118, 72, 40), 0.6f * late);
             c = c * (1.0f + 0.07f * fibres);
-            c = c * (1.0f - 0.25f * pores) * (1.0f + 0.08f * fbm2(u, v, 8, 3, 0.5f, 84));
+            c = c * (1.0f - 0.12f * pores) * (1.0f + 0.08f * fbm2(u, v, 8, 3, 0.5f, 84));
             const float joint = wrapDist(u - unitFloat(hash32(h + 1)), 1.0f) * kSize;
             const float gapV = std::min(pv, 1.0f - pv) * kSize / kPlanks;
             const float gap = std::min(joint, gapV);
