@@ -150,6 +150,36 @@ TEST(BitmapFontBuild, UnusablePicturesGiveNoGlyphsAndFailedPagesStayEmpty) {
     EXPECT_EQ(device.log().find("UploadLevel(tex#1, 1)"), std::string::npos);
 }
 
+TEST(BitmapFontBuild, EveryGlyphStaysInsideItsPageForAnyCellWidth) {
+    // Random ink in strips from the narrowest to the widest packable cell;
+    // a glyph reaching past a page edge would also trip the sanitizers.
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const int side : {1, 2, 37, 128, 255}) {
+        SCOPED_TRACE(side);
+        const int cells = std::max(1, 4096 / side);
+        FontStrip s(side, cells);
+        for (int i = 0; i < cells; ++i) {
+            const int x0 = int(next() >> 8) % side, y0 = int(next() >> 8) % side;
+            const int x1 = x0 + int(next() >> 8) % (side - x0), y1 = y0 + int(next() >> 8) % (side - y0);
+            if (i > 0 || x0 + y0 > 0) s.ink(i, x0, y0, x1, y1);
+        }
+        RecordingDevice device;
+        device.logVertices = false;
+        auto font = buildBitmapFont(&device, s.pixels.data(), s.palette.data(), s.width, s.height);
+        ASSERT_EQ(font->glyphCount, cells);
+        for (int i = 0; i < cells; ++i) {
+            const Glyph& g = font->glyphs[i];
+            EXPECT_LT(g.page, font->pageCount);
+            EXPECT_GE(g.uLeft, g.width > 0 ? kTexel : 0);
+            EXPECT_LE(g.uRight, 255 * kTexel);
+            EXPECT_LE(g.vBottom, 254 * kTexel);
+            EXPECT_LE(g.uLeft, g.uRight);
+            EXPECT_LE(g.vTop, g.vBottom);
+        }
+    }
+}
+
 TEST(ProcessFont, CreatedFromStorageWithItsMotionsAndFreed) {
     const test::FontStrip strip = test::asciiStrip();
     test::MountedFiles files({{"font.pcx", test::encodePcx(strip)}});
