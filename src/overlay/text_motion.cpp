@@ -26,7 +26,7 @@ void CreditsMotion::apply(int index, char /*character*/, float& x, float& y, flo
 
 void GreetingsMotion::begin(int32_t currentTime) {
     t = currentTime;
-    phase = (currentTime - kGreetingsSlotOrigin) % kGreetingsSlotLength;
+    phase = static_cast<int32_t>((int64_t{currentTime} - kGreetingsSlotOrigin) % kGreetingsSlotLength);
 }
 
 void GreetingsMotion::apply(int index, char /*character*/, float& x, float& y, float& size) {
