@@ -22,20 +22,33 @@ void MixBus::add(const Channel& channel, long start, const float* mono, std::siz
     std::vector<float>& outR = channel.ducked ? musicR : drumsR;
     const float rev = channel.reverb * channel.gain;
     const float echo = channel.echo * channel.gain;
-    for (std::size_t i = 0; i < count; ++i) {
-        const long at = start + long(i);
-        if (at < 0) {
-            continue;
+    // Clip the note to the buffer once, then run plain loops.
+    const std::size_t skip = start < 0 ? std::size_t(-start) : 0;
+    if (skip >= count || (start >= 0 && std::size_t(start) >= frames_)) {
+        return;
+    }
+    const std::size_t first = start < 0 ? 0 : std::size_t(start);
+    const std::size_t n = std::min(count - skip, frames_ - first);
+    const float* x = mono + skip;
+    float* l = outL.data() + first;
+    float* r = outR.data() + first;
+    for (std::size_t i = 0; i < n; ++i) {
+        l[i] += x[i] * gl;
+        r[i] += x[i] * gr;
+    }
+    if (rev != 0.0f) {
+        float* send = reverbSend.data() + first;
+        for (std::size_t i = 0; i < n; ++i) {
+            send[i] += x[i] * rev;
         }
-        if (std::size_t(at) >= frames_) {
-            break;
+    }
+    if (echo != 0.0f) {
+        float* el = echoL.data() + first;
+        float* er = echoR.data() + first;
+        for (std::size_t i = 0; i < n; ++i) {
+            el[i] += x[i] * echo * gl;
+            er[i] += x[i] * echo * gr;
         }
-        const float x = mono[i];
-        outL[at] += x * gl;
-        outR[at] += x * gr;
-        reverbSend[at] += x * rev;
-        echoL[at] += x * echo * gl;
-        echoR[at] += x * echo * gr;
     }
 }
 
