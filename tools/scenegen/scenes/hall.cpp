@@ -119,7 +119,8 @@ BakedScene buildHall(TextureSink&) {
             return Pose{{0, kHeight, z}, normalize(rotZ(sway) * rotX(0.8f * std::cos(f * 0.043f + phase)))};
         });
         int flare = sb.marker("FLARE0" + std::to_string(i + 1), oLamp);
-        sb.place(flare, {0, -340, 0});
+        // Just below the bulb: a flare inside it would be hidden by its depth.
+        sb.place(flare, {0, -358, 0});
         int pool = sb.marker("Pool0" + std::to_string(i + 1), oLamp);
         sb.place(pool, {0, -kHeight, 0});
         int light = sb.light("LampLight0" + std::to_string(i + 1), {LightKind::Spot, {1, 0.88f, 0.65f}, 1.2f, 45, 95}, pool, flare);
