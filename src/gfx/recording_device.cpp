@@ -1,5 +1,6 @@
 // The recording back end: every call becomes one line of text in a CallLog,
 // and the state it was given is kept for queries. Nothing is drawn.
+#include "gfx/device_defaults.h"
 #include "gfx/recording_device.h"
 
 #include <algorithm>
@@ -140,27 +141,7 @@ HRESULT RecordingTexture::UploadLevel(uint32_t level, const void* packed) {
 // ---- device ----
 
 RecordingDevice::RecordingDevice(CallLog* log) : log_(log ? log : &ownLog_) {
-    // Direct3D's defaults for what the demo relies on.
-    renderStates_[D3DRENDERSTATE_ZENABLE] = 1;
-    renderStates_[D3DRENDERSTATE_ZWRITEENABLE] = 1;
-    renderStates_[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
-    renderStates_[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_ZERO;
-    renderStates_[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
-    renderStates_[D3DRENDERSTATE_TEXTUREFACTOR] = 0xFFFFFFFFu;
-    renderStates_[D3DRENDERSTATE_CLIPPING] = 1;
-    renderStates_[D3DRENDERSTATE_LIGHTING] = 1;
-    for (uint32_t s = 0; s < 2; ++s) {
-        stageStates_[s][D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-        stageStates_[s][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-        stageStates_[s][D3DTSS_COLORARG2] = D3DTA_CURRENT;
-        stageStates_[s][D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-        stageStates_[s][D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-        stageStates_[s][D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-        stageStates_[s][D3DTSS_TEXCOORDINDEX] = s;
-        stageStates_[s][D3DTSS_MAGFILTER] = D3DTFG_POINT;
-        stageStates_[s][D3DTSS_MINFILTER] = D3DTFN_POINT;
-        stageStates_[s][D3DTSS_MIPFILTER] = D3DTFP_NONE;
-    }
+    setDefaultDeviceStates(renderStates_, stageStates_);
     for (auto& m : transforms_)
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j) m.m[i][j] = i == j ? 1.0f : 0.0f;

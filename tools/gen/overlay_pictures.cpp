@@ -46,8 +46,8 @@ Picture bevelled(const Field& mask, int top, int capHeight, float bevelRadius, G
         for (int x = 0; x < mask.width; ++x) {
             if (mask.at(x, y) <= 0.0f) continue;
             const float l = light.at(x, y);
-            const float spec = std::pow(clamp01(l), 24.0f);
-            out.at(x, y) = base * (0.35f + 0.75f * l) + Rgb{1.0f, 1.0f, 1.0f} * (0.8f * spec);
+            const float highlight = std::pow(clamp01(l), 24.0f);
+            out.at(x, y) = base * (0.35f + 0.75f * l) + Rgb{1.0f, 1.0f, 1.0f} * (0.8f * highlight);
         }
     }
     return out;

@@ -1,5 +1,6 @@
 // The OpenGL device. Direct3D state is stored as given; prepareDraw turns it
 // into GL state and uniforms, sending only what differs from what GL holds.
+#include "gfx/device_defaults.h"
 #include "gfx/gl/gl_device.h"
 
 #include <GL/glext.h>
@@ -170,27 +171,7 @@ HRESULT GlDirect3D::CreateVertexBuffer(const D3DVERTEXBUFFERDESC* desc,
 // ---- device ----
 
 GlDevice::GlDevice(uint32_t width, uint32_t height) : width_(width), height_(height) {
-    // Direct3D's defaults for what the demo relies on.
-    renderStates_[D3DRENDERSTATE_ZENABLE] = 1;
-    renderStates_[D3DRENDERSTATE_ZWRITEENABLE] = 1;
-    renderStates_[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
-    renderStates_[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_ZERO;
-    renderStates_[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
-    renderStates_[D3DRENDERSTATE_TEXTUREFACTOR] = 0xFFFFFFFFu;
-    renderStates_[D3DRENDERSTATE_CLIPPING] = 1;
-    renderStates_[D3DRENDERSTATE_LIGHTING] = 1;
-    for (uint32_t s = 0; s < 2; ++s) {
-        stageStates_[s][D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-        stageStates_[s][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-        stageStates_[s][D3DTSS_COLORARG2] = D3DTA_CURRENT;
-        stageStates_[s][D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-        stageStates_[s][D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-        stageStates_[s][D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-        stageStates_[s][D3DTSS_TEXCOORDINDEX] = s;
-        stageStates_[s][D3DTSS_MAGFILTER] = D3DTFG_POINT;
-        stageStates_[s][D3DTSS_MINFILTER] = D3DTFN_POINT;
-        stageStates_[s][D3DTSS_MIPFILTER] = D3DTFP_NONE;
-    }
+    setDefaultDeviceStates(renderStates_, stageStates_);
     for (auto& m : transforms_) D3DXMatrixIdentity(static_cast<D3DXMATRIX*>(&m));
     storeMatrix(worldViewProjection_, transforms_[0]);
     storeMatrix(normalMatrix_, transforms_[0]);
