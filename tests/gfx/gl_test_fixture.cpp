@@ -63,10 +63,3 @@ IDirectDrawSurface7* GlTest::makeTexture(uint32_t format, uint32_t width, uint32
 }
 
 }  // namespace orv::test
-
-// The GL driver (llvmpipe's JIT code, EGL set-up) keeps C allocations for
-// the life of the process, from frames no module names. Our own code
-// allocates with operator new, which stays checked.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:__interceptor_calloc\nleak:__interceptor_strdup\n";
-}

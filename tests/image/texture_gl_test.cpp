@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "gfx/d3dx.h"
-#include "gfx/gl/gl_backend.h"
-#include "gfx/graphics_backend.h"
+#include "gl_test_fixture.h"
 #include "image/image_fixtures.h"
 #include "image/jpeg_reader.h"
 #include "image/texture_loader.h"
@@ -18,35 +17,18 @@
 namespace orv {
 namespace {
 
-struct ScreenVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-
-class GlTexture : public ::testing::Test {
+// The graphics tests' GL window and context, plus the fake platform the
+// picture reader's message boxes go to.
+class GlTexture : public test::GlTest {
 protected:
     void SetUp() override {
         setPlatform(&platform_);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window_ = SDL_CreateWindow("image test", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        setGraphicsBackend(glGraphicsBackend());
-        ASSERT_EQ(D3DXInitialize(), D3D_OK);
-        ASSERT_EQ(D3DXCreateContext(D3DX_HWLEVEL_RASTER, 0, window_, 640, 480, &context_), D3D_OK);
-        device_ = context_->GetD3DDevice();
-        ASSERT_NE(device_, nullptr);
+        test::GlTest::SetUp();
+        device_ = device;
+        context_ = context;
     }
     void TearDown() override {
-        delete context_;
-        setGraphicsBackend(nullptr);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        test::GlTest::TearDown();
         setPlatform(nullptr);
     }
 
@@ -55,7 +37,7 @@ protected:
     // half a pixel up and left: each pixel then samples one texel centre.
     void drawSquare(float size) {
         const float a = -0.5f, b = size - 0.5f;
-        const ScreenVertex v[4] = {{a, a, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+        const test::ScreenVertex v[4] = {{a, a, 0, 1, 0xFFFFFFFF, 0, 0, 0},
                                    {b, a, 0, 1, 0xFFFFFFFF, 0, 1, 0},
                                    {a, b, 0, 1, 0xFFFFFFFF, 0, 0, 1},
                                    {b, b, 0, 1, 0xFFFFFFFF, 0, 1, 1}};
@@ -63,7 +45,6 @@ protected:
     }
 
     FakePlatform platform_;
-    SDL_Window* window_ = nullptr;
     ID3DXContext* context_ = nullptr;
     IDirect3DDevice7* device_ = nullptr;
 };

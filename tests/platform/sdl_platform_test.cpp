@@ -50,10 +50,3 @@ TEST(ModulePath, NamesThisProgram) {
 
 }  // namespace
 }  // namespace orv
-
-// The display driver (EGL/Mesa behind the offscreen window) keeps C
-// allocations for the life of the process; our own code allocates with
-// operator new, which stays checked.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:__interceptor_calloc\nleak:__interceptor_strdup\n";
-}
