@@ -105,6 +105,18 @@ inline constexpr MusicAccent kMusicAccents[] = {
 };
 inline constexpr int kMusicAccentCount = sizeof(kMusicAccents) / sizeof(kMusicAccents[0]);
 
+// Where the demo plays the two effects over the music (their cue frames
+// × 40 ms): the music leaves room for them there.
+struct EffectCue {
+    int timeMs;
+    const char* sample;
+};
+inline constexpr EffectCue kEffectCues[] = {
+    {8960, "kimble.wav"},
+    {14920, "kimble.wav"},
+    {117000, "speech.wav"},
+};
+
 // Time in seconds of a (fractional) global beat.
 constexpr double beatToSeconds(double beat) {
     for (int i = 0; i + 1 < kTempoAnchorCount; ++i) {

@@ -1,0 +1,113 @@
+// orvaudiofigures CONTENTDIR: prints the figures of the generated sound in
+// CONTENTDIR ("music.mp3", "kimble.wav", "speech.wav") beside their goals,
+// so that every change to the synthesizer is judged by numbers. Reads only.
+//
+// Exit code 0 when the files could be read, 1 otherwise.
+#include "music_plan.h"
+#include "sound_reading.h"
+#include "track_figures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orv::audiogen;
+
+double sectionEnd(int s) {
+    return s + 1 < kMusicSectionCount ? kMusicSections[s + 1].startMs / 1000.0 : kMusicEndMs / 1000.0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: orvaudiofigures CONTENTDIR\n");
+        return 1;
+    }
+    const std::string dir = argv[1];
+    const DecodedMp3 music = decodeMp3(readFileBytes(dir + "/music.mp3"));
+    const PcmSound kimble = parseWav16(readFileBytes(dir + "/kimble.wav"));
+    const PcmSound speech = parseWav16(readFileBytes(dir + "/speech.wav"));
+    if (!music.ok || !kimble.error.empty() || !speech.error.empty()) {
+        std::fprintf(stderr, "orvaudiofigures: cannot read the sound in %s\n", dir.c_str());
+        return 1;
+    }
+    const TrackProfile p = profileTrack(music);
+
+    std::printf("format: MPEG-%d layer %d, %d kb/s %s, %ld Hz, %d ch, %.3f s\n", music.mpegVersion,
+                music.layer, music.bitrateKbps, music.constantBitrate ? "CBR" : "VBR", music.rate,
+                music.channels, double(music.left.size()) / double(music.rate));
+
+    const TempoFigures t = tempoFigures();
+    std::printf("tempo: largest step between beats %.2f %% (goal <= 1), %.1f-%.1f BPM (goal 140-160)\n",
+                t.maxStepPercent, t.minBpm, t.maxBpm);
+
+    std::vector<double> intended;
+    for (const MusicAccent& a : kMusicAccents) {
+        intended.push_back(a.timeMs / 1000.0);
+    }
+    const std::vector<Click> clicks = findClicks(p, 30.0, intended, 0.03);
+    std::printf("clicks: %zu exposed treble transients >= 30 dB (goal <= 5)\n", clicks.size());
+    for (size_t i = 0; i < clicks.size() && i < 40; ++i) {
+        std::printf("  %8.3f s  +%.1f dB\n", clicks[i].seconds, clicks[i].riseDb);
+    }
+
+    const BandShares all = bandShares(p, 0.0, kMusicEndMs / 1000.0);
+    std::printf("bands: <60 Hz %.1f %% (goal <= 30), 60-250 %.1f %%, 250-4k %.1f %% (goal >= 20), "
+                ">4k %.1f %%; 250-500 %.1f %%, 1-2k %.1f %%\n",
+                100 * all.share[0], 100 * all.share[1], 100 * all.share[2], 100 * all.share[3],
+                100 * all.share[4], 100 * all.share[5]);
+
+    std::printf("sections: start  level  <60  60-250 250-4k >4k  250-500 1-2k  side/mid lowcorr\n");
+    std::vector<double> widths;
+    double lowest = 1.0;
+    for (int s = 0; s < kMusicSectionCount; ++s) {
+        const double from = kMusicSections[s].startMs / 1000.0, to = sectionEnd(s);
+        const BandShares b = bandShares(p, from, to);
+        const StereoFigures w = stereoFigures(p, from, to);
+        widths.push_back(w.sideToMidDb);
+        lowest = std::min(lowest, w.lowCorrelation);
+        std::printf("  %2d %-9s %6.2f %6.1f %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f %7.1f %7.3f\n", s,
+                    kMusicSections[s].scene, from, levelDb(p, from, to), 100 * b.share[0],
+                    100 * b.share[1], 100 * b.share[2], 100 * b.share[3], 100 * b.share[4],
+                    100 * b.share[5], w.sideToMidDb, w.lowCorrelation);
+    }
+    std::printf("width: side/mid median %.1f dB (goal >= -16), lowest %.1f dB (goal >= -22); "
+                "lowest correlation below 150 Hz %.3f (goal >= 0.9)\n",
+                median(widths), *std::min_element(widths.begin(), widths.end()), lowest);
+
+    double worst = 0.0, weakest = 1e9;
+    for (const MusicAccent& a : kMusicAccents) {
+        const Onset o = onsetNear(p, a.timeMs / 1000.0);
+        worst = std::max(worst, std::abs(o.offsetMs));
+        weakest = std::min(weakest, o.riseDb);
+    }
+    std::printf("accents: %d, largest offset %.2f ms (goal <= 5), weakest rise %.1f dB\n",
+                kMusicAccentCount, worst, weakest);
+
+    std::printf("ending: above -40 dBFS until %.2f s (goal >= 195.9), %.1f dB over %.1f-%.1f s\n",
+                lastSecondAbove(p, -40.0), levelDb(p, kMusicEndMs / 1000.0, kMusicLengthMs / 1000.0),
+                kMusicEndMs / 1000.0, kMusicLengthMs / 1000.0);
+
+    const EffectFigures k = effectFigures(kimble), v = effectFigures(speech);
+    std::printf("kimble.wav: %.2f s, peak %.2f, first sample %.3f, attack ratio %.2f (goal <= 1)\n",
+                k.seconds, k.peak, k.firstSample, k.attackRatio);
+    std::printf("speech.wav: %.2f s, peak %.2f, 1-4 kHz %.1f %%, below 3 kHz %.1f %%\n", v.seconds,
+                v.peak, 100 * v.share1To4k, 100 * v.shareBelow3k);
+    for (const EffectCue& cue : kEffectCues) {
+        const bool isSpeech = std::string(cue.sample) == "speech.wav";
+        const PcmSound& fx = isSpeech ? speech : kimble;
+        const double window = std::min(3.0, double(fx.mono.size()) / fx.rate);
+        std::printf("  %s at %.2f s: %+.1f LU against the music (goal within 3)\n", cue.sample,
+                    cue.timeMs / 1000.0, effectOverMusicLu(fx, music, cue.timeMs / 1000.0, window));
+    }
+    return 0;
+}

@@ -1,0 +1,342 @@
+// Measuring the generated sound; see track_figures.h.
+#include "track_figures.h"
+
+#include "music_plan.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace orv::audiogen {
+
+namespace {
+
+constexpr double kPiD = 3.14159265358979323846;
+
+// Second-order Butterworth section (RBJ cookbook); two in series make a
+// fourth-order Linkwitz-Riley edge.
+class Biquad {
+public:
+    static Biquad lowpass(double hz, double rate) { return make(hz, rate, false); }
+    static Biquad highpass(double hz, double rate) { return make(hz, rate, true); }
+    double process(double x) {
+        const double y = b0_ * x + z1_;
+        z1_ = b1_ * x - a1_ * y + z2_;
+        z2_ = b2_ * x - a2_ * y;
+        return y;
+    }
+
+private:
+    static Biquad make(double hz, double rate, bool high) {
+        const double w = 2.0 * kPiD * hz / rate;
+        const double alpha = std::sin(w) / (2.0 * std::sqrt(0.5));
+        const double c = std::cos(w);
+        const double a0 = 1.0 + alpha;
+        Biquad q;
+        q.b0_ = (high ? (1.0 + c) / 2.0 : (1.0 - c) / 2.0) / a0;
+        q.b1_ = (high ? -(1.0 + c) : (1.0 - c)) / a0;
+        q.b2_ = q.b0_;
+        q.a1_ = -2.0 * c / a0;
+        q.a2_ = (1.0 - alpha) / a0;
+        return q;
+    }
+    double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0, z1_ = 0, z2_ = 0;
+};
+
+// A band edge of fourth order: two identical sections.
+class Edge {
+public:
+    Edge(double hz, double rate, bool high)
+        : a_(high ? Biquad::highpass(hz, rate) : Biquad::lowpass(hz, rate)), b_(a_) {}
+    double process(double x) { return b_.process(a_.process(x)); }
+
+private:
+    Biquad a_, b_;
+};
+
+// One channel's band splitter.
+struct BandFilters {
+    explicit BandFilters(double rate)
+        : sub(60, rate, false), lowHp(60, rate, true), lowLp(250, rate, false), midHp(250, rate, true),
+          midLp(4000, rate, false), high(4000, rate, true), mudHp(250, rate, true), mudLp(500, rate, false),
+          presHp(1000, rate, true), presLp(2000, rate, false), mono(150, rate, false) {}
+    Edge sub, lowHp, lowLp, midHp, midLp, high, mudHp, mudLp, presHp, presLp, mono;
+};
+
+long frameOf(const TrackProfile& p, double seconds) { return std::lround(seconds * p.rate); }
+
+// Blocks [first, last) covering a span, clamped to the profile.
+void blockRange(const TrackProfile& p, double fromSeconds, double toSeconds, size_t& first, size_t& last) {
+    const long n = long(p.blocks.size());
+    first = size_t(std::clamp(frameOf(p, fromSeconds) / TrackProfile::kBlockFrames, 0L, n));
+    last = size_t(std::clamp(frameOf(p, toSeconds) / TrackProfile::kBlockFrames, 0L, n));
+}
+
+double toDb(double meanSquare) { return 10.0 * std::log10(meanSquare + 1e-20); }
+
+double monoMeanSquare(const TrackProfile& p, long from, long to) {
+    const long n = long(p.mono.size());
+    double sum = 0.0;
+    for (long i = std::max(from, 0L); i < std::min(to, n); ++i) {
+        sum += double(p.mono[size_t(i)]) * p.mono[size_t(i)];
+    }
+    return to > from ? sum / double(to - from) : 0.0;
+}
+
+} // namespace
+
+TrackProfile profileTrack(const DecodedMp3& track) {
+    TrackProfile p;
+    p.rate = int(track.rate);
+    const size_t frames = std::min(track.left.size(), track.right.size());
+    const double rate = double(track.rate);
+    BandFilters fl(rate), fr(rate);
+    Edge trebleA(5000, rate, true);
+    const int msFrames = int(track.rate / 1000);
+    p.blocks.reserve(frames / TrackProfile::kBlockFrames + 1);
+    p.mono.resize(frames);
+    TrackProfile::Block block{};
+    double trebleSum = 0.0, sumL = 0.0, sumR = 0.0;
+    for (size_t i = 0; i < frames; ++i) {
+        const double l = track.left[i], r = track.right[i];
+        p.mono[i] = float((l + r) * 0.5);
+        const double bl[TrackProfile::BandCount] = {
+            fl.sub.process(l),
+            fl.lowLp.process(fl.lowHp.process(l)),
+            fl.midLp.process(fl.midHp.process(l)),
+            fl.high.process(l),
+            fl.mudLp.process(fl.mudHp.process(l)),
+            fl.presLp.process(fl.presHp.process(l)),
+        };
+        const double br[TrackProfile::BandCount] = {
+            fr.sub.process(r),
+            fr.lowLp.process(fr.lowHp.process(r)),
+            fr.midLp.process(fr.midHp.process(r)),
+            fr.high.process(r),
+            fr.mudLp.process(fr.mudHp.process(r)),
+            fr.presLp.process(fr.presHp.process(r)),
+        };
+        for (int b = 0; b < TrackProfile::BandCount; ++b) {
+            block.band[b] += bl[b] * bl[b] + br[b] * br[b];
+        }
+        const double m = (l + r) * 0.5, s = (l - r) * 0.5;
+        block.mid += m * m;
+        block.side += s * s;
+        const double ll = fl.mono.process(l), lr = fr.mono.process(r);
+        block.lowLL += ll * ll;
+        block.lowRR += lr * lr;
+        block.lowLR += ll * lr;
+        const double t = trebleA.process(m);
+        trebleSum += t * t;
+        if ((i + 1) % size_t(msFrames) == 0) {
+            p.treble.push_back(trebleSum / msFrames);
+            trebleSum = 0.0;
+        }
+        sumL += l * l;
+        sumR += r * r;
+        if ((i + 1) % TrackProfile::kBlockFrames == 0) {
+            block.loudest = std::max(sumL, sumR) / TrackProfile::kBlockFrames;
+            sumL = sumR = 0.0;
+            p.blocks.push_back(block);
+            block = {};
+        }
+    }
+    return p;
+}
+
+BandShares bandShares(const TrackProfile& p, double fromSeconds, double toSeconds) {
+    size_t first = 0, last = 0;
+    blockRange(p, fromSeconds, toSeconds, first, last);
+    double sum[TrackProfile::BandCount] = {};
+    for (size_t i = first; i < last; ++i) {
+        for (int b = 0; b < TrackProfile::BandCount; ++b) {
+            sum[b] += p.blocks[i].band[b];
+        }
+    }
+    const double total = sum[0] + sum[1] + sum[2] + sum[3] + 1e-30;
+    BandShares s{};
+    for (int b = 0; b < TrackProfile::BandCount; ++b) {
+        s.share[b] = sum[b] / total;
+    }
+    return s;
+}
+
+StereoFigures stereoFigures(const TrackProfile& p, double fromSeconds, double toSeconds) {
+    size_t first = 0, last = 0;
+    blockRange(p, fromSeconds, toSeconds, first, last);
+    double mid = 0, side = 0, ll = 0, rr = 0, lr = 0;
+    for (size_t i = first; i < last; ++i) {
+        const TrackProfile::Block& b = p.blocks[i];
+        mid += b.mid;
+        side += b.side;
+        ll += b.lowLL;
+        rr += b.lowRR;
+        lr += b.lowLR;
+    }
+    StereoFigures f{};
+    f.sideToMidDb = toDb(side) - toDb(mid);
+    f.lowCorrelation = lr / std::sqrt(ll * rr + 1e-30);
+    return f;
+}
+
+std::vector<Click> findClicks(const TrackProfile& p, double thresholdDb,
+                              const std::vector<double>& intended, double excludeSeconds) {
+    std::vector<Click> clicks;
+    constexpr int kBefore = 30, kGap = 2;
+    const double floor = std::pow(10.0, -60.0 / 10.0);
+    for (size_t n = kBefore + kGap; n < p.treble.size(); ++n) {
+        const double now = p.treble[n];
+        if (now < floor) {
+            continue;
+        }
+        double before = 0.0;
+        for (size_t k = n - kGap - kBefore; k < n - kGap; ++k) {
+            before += p.treble[k];
+        }
+        before /= kBefore;
+        const double rise = toDb(now) - toDb(before);
+        if (rise < thresholdDb) {
+            continue;
+        }
+        const double seconds = double(n) / 1000.0;
+        const bool meant = std::any_of(intended.begin(), intended.end(), [&](double t) {
+            return std::fabs(t - seconds) <= excludeSeconds;
+        });
+        if (!meant) {
+            clicks.push_back({seconds, rise});
+        }
+        n += 50; // one event per 50 ms
+    }
+    return clicks;
+}
+
+Onset onsetNear(const TrackProfile& p, double seconds) {
+    const long window = p.rate / 100;    // 10 ms
+    const long search = 4 * p.rate / 100; // ± 40 ms
+    const long at = frameOf(p, seconds);
+    long best = at;
+    double bestRatio = 0.0;
+    for (long n = at - search; n <= at + search; n += 8) {
+        const double ratio = (monoMeanSquare(p, n, n + window) + 1e-12) / (monoMeanSquare(p, n - window, n) + 1e-12);
+        if (ratio > bestRatio) {
+            bestRatio = ratio;
+            best = n;
+        }
+    }
+    return {double(best - at) * 1000.0 / p.rate, 10.0 * std::log10(bestRatio)};
+}
+
+double levelDb(const TrackProfile& p, double fromSeconds, double toSeconds) {
+    size_t first = 0, last = 0;
+    blockRange(p, fromSeconds, toSeconds, first, last);
+    double sum = 0.0;
+    for (size_t i = first; i < last; ++i) {
+        sum += p.blocks[i].loudest;
+    }
+    return last > first ? toDb(sum / double(last - first)) : -200.0;
+}
+
+double lastSecondAbove(const TrackProfile& p, double dbfs) {
+    const double limit = std::pow(10.0, dbfs / 10.0);
+    for (size_t i = p.blocks.size(); i >= 5; --i) {
+        double sum = 0.0;
+        for (size_t k = i - 5; k < i; ++k) {
+            sum += p.blocks[k].loudest;
+        }
+        if (sum / 5.0 > limit) {
+            return double(i * TrackProfile::kBlockFrames) / p.rate;
+        }
+    }
+    return 0.0;
+}
+
+EffectFigures effectFigures(const PcmSound& sound) {
+    EffectFigures f;
+    if (sound.mono.empty() || sound.rate <= 0) {
+        return f;
+    }
+    const std::vector<float>& x = sound.mono;
+    f.seconds = double(x.size()) / sound.rate;
+    for (float s : x) {
+        f.peak = std::max(f.peak, double(std::fabs(s)));
+    }
+    f.firstSample = std::fabs(x[0]);
+    const size_t ms = size_t(sound.rate / 1000);
+    for (size_t i = 0; i < ms && i < x.size(); ++i) {
+        const double ramp = f.peak * double(i + 1) / double(ms);
+        f.attackRatio = std::max(f.attackRatio, std::fabs(x[i]) / (ramp + 1e-12));
+    }
+    const double rate = sound.rate;
+    Edge hp1k(1000, rate, true), lp4k(4000, rate, false), lp3k(3000, rate, false);
+    double total = 0, band = 0, below = 0;
+    for (float s : x) {
+        total += double(s) * s;
+        const double b = lp4k.process(hp1k.process(s));
+        band += b * b;
+        const double l = lp3k.process(s);
+        below += l * l;
+    }
+    f.share1To4k = band / (total + 1e-30);
+    f.shareBelow3k = below / (total + 1e-30);
+    return f;
+}
+
+namespace {
+
+struct MeterCloser {
+    void operator()(ebur128_state* s) const { ebur128_destroy(&s); }
+};
+
+// Loudness of the last `windowMs` of interleaved stereo `frames` fed in.
+double windowLoudness(const std::vector<float>& interleaved, long rate, unsigned long windowMs) {
+    std::unique_ptr<ebur128_state, MeterCloser> meter(ebur128_init(2, (unsigned long)rate, EBUR128_MODE_M));
+    if (!meter || ebur128_set_max_window(meter.get(), windowMs) != EBUR128_SUCCESS ||
+        ebur128_add_frames_float(meter.get(), interleaved.data(), interleaved.size() / 2) != EBUR128_SUCCESS) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    double lufs = 0.0;
+    if (ebur128_loudness_window(meter.get(), windowMs, &lufs) != EBUR128_SUCCESS) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return lufs;
+}
+
+} // namespace
+
+double effectOverMusicLu(const PcmSound& effect, const DecodedMp3& music, double atSeconds,
+                         double windowSeconds) {
+    const size_t frames = size_t(windowSeconds * music.rate);
+    std::vector<float> fx(frames * 2, 0.0f), mx(frames * 2, 0.0f);
+    const size_t start = size_t(std::max(0.0, atSeconds) * double(music.rate));
+    for (size_t i = 0; i < frames; ++i) {
+        const float e = i < effect.mono.size() ? effect.mono[i] : 0.0f;
+        fx[2 * i] = fx[2 * i + 1] = e;
+        if (start + i < music.left.size()) {
+            mx[2 * i] = music.left[start + i];
+            mx[2 * i + 1] = music.right[start + i];
+        }
+    }
+    const unsigned long ms = (unsigned long)std::lround(windowSeconds * 1000.0);
+    return windowLoudness(fx, music.rate, ms) - windowLoudness(mx, music.rate, ms);
+}
+
+TempoFigures tempoFigures() {
+    TempoFigures f{0.0, 1e9, 0.0};
+    double previous = 0.0;
+    for (int beat = 0; beatToSeconds(beat + 1) <= kMusicEndMs / 1000.0; ++beat) {
+        const double length = beatToSeconds(beat + 1) - beatToSeconds(beat);
+        const double bpm = 60.0 / length;
+        f.minBpm = std::min(f.minBpm, bpm);
+        f.maxBpm = std::max(f.maxBpm, bpm);
+        if (previous > 0.0) {
+            f.maxStepPercent = std::max(f.maxStepPercent, std::fabs(length / previous - 1.0) * 100.0);
+        }
+        previous = length;
+    }
+    return f;
+}
+
+} // namespace orv::audiogen
