@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "gfx/d3dx.h"
+#include "gfx/texture_format.h"
 #include "gl_test_fixture.h"
 #include "image/image_fixtures.h"
 #include "image/jpeg_reader.h"
@@ -88,6 +90,48 @@ TEST_F(GlTexture, LevelsZeroAndThreeMatchTheCpuResample) {
     }
     device_->SetTexture(0, nullptr);
     texture->Release();
+}
+
+// A 512 x 512 picture has ten levels and the loader fills the first eight:
+// drawn at 4, 2 and 1 pixels (levels 7, 8 and 9 by size) it shows its own
+// colour, in both texture formats. 16-bit textures keep the 5-6-5 look
+// whatever format the driver stores them in.
+TEST_F(GlTexture, MinifiedLargePictureShowsItsColourAtTheLastLevels) {
+    test::MountedArchive archive(
+        {{"big.jpg", test::encodeJpeg(test::makeSolid(512, 512, 0xC8, 0x64, 0x32), false)}});
+    Image image;
+    readJpeg("big.jpg", &image);
+    ASSERT_NE(image.pixels, nullptr);
+    uint32_t source = 0;
+    std::memcpy(&source, image.pixels.get() + 4 * (256 * 512 + 256), 4);
+
+    device_->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+    device_->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+    device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+    device_->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_POINT);
+    for (const bool rgb24 : {true, false}) {
+        SCOPED_TRACE(rgb24 ? "R8G8B8" : "R5G6B5");
+        const uint32_t format = rgb24 ? D3DX_SF_R8G8B8 : D3DX_SF_R5G6B5;
+        uint8_t packed[4] = {};
+        packPixels(format, &source, 1, packed);
+        const uint32_t want = unpackPixel(format, packed);
+        IDirectDrawSurface7* texture = loadJpegTexture("big.jpg", device_, rgb24);
+        ASSERT_NE(texture, nullptr);
+        device_->SetTexture(0, texture);
+        std::vector<uint8_t> frame(640 * 480 * 4);
+        for (const int size : {4, 2, 1}) {
+            SCOPED_TRACE(size);
+            context_->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+            drawSquare(float(size));
+            ASSERT_EQ(context_->ReadFramePixels(frame.data()), 0);
+            EXPECT_NEAR(frame[0], int((want >> 16) & 0xFF), 2);
+            EXPECT_NEAR(frame[1], int((want >> 8) & 0xFF), 2);
+            EXPECT_NEAR(frame[2], int(want & 0xFF), 2);
+        }
+        device_->SetTexture(0, nullptr);
+        texture->Release();
+    }
 }
 
 }  // namespace

@@ -51,6 +51,41 @@ GLenum blendFactor(uint32_t blend) {
 
 void storeMatrix(float* out, const D3DMATRIX& m) { std::memcpy(out, m.m, sizeof(m.m)); }
 
+// GL errors are sticky until read: drops what earlier calls left, so that the
+// next check blames only the call it follows.
+void clearGlErrors() {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+// True when the call just made raised a GL error (and drains the queue).
+bool glCallFailed() {
+    bool failed = false;
+    for (int i = 0; i < 16; ++i) {
+        if (glGetError() == GL_NO_ERROR) break;
+        failed = true;
+    }
+    return failed;
+}
+
+// How each storable format travels to GL: internal format, pixel format and
+// type of the packed words. 16-bit R5G6B5 is stored in an 8-bit-per-channel
+// texture (GL_RGB565 as an internal format needs OpenGL 4.1 or
+// ARB_ES2_compatibility); the words are already quantised on the CPU and GL
+// only widens them, so the picture keeps its 5-6-5 look on every 3.3 driver.
+struct GlFormat {
+    GLenum internal = 0, pixelFormat = GL_RGB, type = GL_UNSIGNED_BYTE;
+};
+
+bool glFormatOf(uint32_t format, GlFormat* out) {
+    switch (format) {
+        case D3DX_SF_R8G8B8: *out = {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE}; return true;
+        case D3DX_SF_R5G6B5: *out = {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5}; return true;
+        case D3DX_SF_A1R5G5B5: *out = {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV}; return true;
+        default: return false;
+    }
+}
+
 GLuint compileShader(GLenum type, const char* defines, const char* source) {
     const GLuint shader = glCreateShader(type);
     const char* parts[3] = {"#version 330 core\n", defines, source};
@@ -106,24 +141,28 @@ void GlTexture::GetTextureInfo(uint32_t* width, uint32_t* height, uint32_t* form
 
 HRESULT GlTexture::UploadLevel(uint32_t level, const void* packed) {
     if (!device_ || level >= levels_ || !packed) return DDERR_INVALIDPARAMS;
-    GLenum format = GL_RGB, type = GL_UNSIGNED_BYTE;
-    switch (format_) {
-        case D3DX_SF_R8G8B8: break;
-        case D3DX_SF_R5G6B5: type = GL_UNSIGNED_SHORT_5_6_5; break;
-        case D3DX_SF_A1R5G5B5:
-            format = GL_BGRA;
-            type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
-            break;
-        default: return DDERR_INVALIDPARAMS;
-    }
+    GlFormat f;
+    if (!glFormatOf(format_, &f)) return DDERR_INVALIDPARAMS;
     device_->invalidateGlState();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    clearGlErrors();
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
                     static_cast<GLsizei>(mipSize(width_, level)),
-                    static_cast<GLsizei>(mipSize(height_, level)), format, type, packed);
-    return glGetError() == GL_NO_ERROR ? D3D_OK : DDERR_GENERIC;
+                    static_cast<GLsizei>(mipSize(height_, level)), f.pixelFormat, f.type, packed);
+    if (glCallFailed()) return DDERR_GENERIC;
+    // Sampling reaches only the levels filled so far, from 0 without a gap:
+    // a level never uploaded holds no picture (the loaders fill the first
+    // eight of a longer chain), so minification stops at the last filled one.
+    filledMask_ |= 1u << level;
+    uint32_t filled = 0;
+    while (filled < levels_ && (filledMask_ >> filled & 1u) != 0) ++filled;
+    if (filled != filledLevels_) {
+        filledLevels_ = filled;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(filled - 1));
+    }
+    return D3D_OK;
 }
 
 // ---- vertex buffers ----
@@ -729,32 +768,31 @@ HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format
                                 IDirectDrawSurface7** texture) {
     if (!texture) return DDERR_INVALIDPARAMS;
     *texture = nullptr;
-    GLenum internal, pixelFormat = GL_RGB, type;
-    switch (format) {
-        case D3DX_SF_R8G8B8: internal = GL_RGB8; type = GL_UNSIGNED_BYTE; break;
-        case D3DX_SF_R5G6B5: internal = GL_RGB565; type = GL_UNSIGNED_SHORT_5_6_5; break;
-        case D3DX_SF_A1R5G5B5:
-            internal = GL_RGB5_A1;
-            pixelFormat = GL_BGRA;
-            type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
-            break;
-        default: return D3DXERR_CAPSNOTSUPPORTED;
-    }
+    GlFormat f;
+    if (!glFormatOf(format, &f)) return D3DXERR_CAPSNOTSUPPORTED;
     if (width == 0 || height == 0 || width > 4096 || height > 4096 || levels == 0 || levels > 13)
         return DDERR_INVALIDPARAMS;
     while (levels > 1 && (std::max(width, height) >> (levels - 1)) == 0) --levels;
     invalidateGlState();
+    clearGlErrors();
     GLuint name = 0;
     glGenTextures(1, &name);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name);
-    for (uint32_t level = 0; level < levels; ++level)
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(internal),
+    bool failed = glCallFailed();
+    for (uint32_t level = 0; level < levels && !failed; ++level) {
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(f.internal),
                      static_cast<GLsizei>(mipSize(width, level)),
-                     static_cast<GLsizei>(mipSize(height, level)), 0, pixelFormat, type, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
-    if (glGetError() != GL_NO_ERROR) {
+                     static_cast<GLsizei>(mipSize(height, level)), 0, f.pixelFormat, f.type, nullptr);
+        failed = glCallFailed();
+    }
+    if (!failed) {
+        // Nothing is filled yet; UploadLevel opens the chain level by level.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        failed = glCallFailed();
+    }
+    if (failed) {
         glDeleteTextures(1, &name);
         return E_OUTOFMEMORY;
     }

@@ -36,6 +36,10 @@ private:
     GLuint name_;
     uint32_t width_, height_, format_, levels_;
     uint32_t references_ = 1;
+    // Levels uploaded (bit per level) and how many of them, from level 0
+    // without a gap, GL may sample.
+    uint32_t filledMask_ = 0;
+    uint32_t filledLevels_ = 0;
 };
 
 class GlVertexBuffer : public IDirect3DVertexBuffer7 {
