@@ -253,7 +253,9 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     }
     state.window = platform.createWindow(kWindowTitle, 640, 480, options.fullscreen, windowProcedure);
     if (!state.window) {
-        return 0;
+        // Nothing can be shown without a window: a start-up failure like the
+        // others, reported and ended with code 1.
+        return fail(platform, "Unable to create window!", "Demo Problem Report", MB_ICONERROR, 1);
     }
     if (createRenderer(options.chooseDevice, state.window, options.fullscreen) != 0) {
         return 1;

@@ -107,7 +107,8 @@ const FailureCase kFailures[] = {
     {"music undecodable", [](Doubles& d) { d.sound.undecodableNames.insert("music.mp3"); }, 1,
      "Unknown file format", "DEMO - FMOD LOAD error", false},
     {"d3dx", [](Doubles& d) { d.graphics.failInitialize = true; }, 0, nullptr, nullptr, false},
-    {"window", [](Doubles& d) { d.platform.failCreateWindow = true; }, 0, nullptr, nullptr, false},
+    {"window", [](Doubles& d) { d.platform.failCreateWindow = true; }, 1,
+     "Unable to create window!", "Demo Problem Report", false},
     {"renderer", [](Doubles& d) { d.graphics.failContextAttempts = 6; }, 1, nullptr, nullptr, false},
     {"play", [](Doubles& d) { d.sound.playError = FMOD_ERR_PLAY; }, 1,
      "Playing the sound failed.", "DEMO - FMOD LOAD error", true},
@@ -158,6 +159,21 @@ TEST_F(StartupFixture, WrongVersionWarnsThenRunsToTheEnd) {
     };
     EXPECT_LT(at("FSOUND_Stream_Close"), at("FSOUND_Close"));
     EXPECT_TRUE(platform.cursorCalls.empty());
+}
+
+// Music that stops advancing: after two seconds the demo goes on by the
+// system clock to its end, and says so once.
+TEST_F(StartupFixture, StalledMusicGoesOnByTheSystemClockWithOneNote) {
+    writeArchive("orvantika.dat");
+    sound.streamTimeMs = 1234;  // never moves
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runDemo("w", systems), 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    size_t notes = 0;
+    for (size_t at = err.find("music stalled"); at != std::string::npos;
+         at = err.find("music stalled", at + 1))
+        ++notes;
+    EXPECT_EQ(notes, 1u) << err;
 }
 
 TEST_F(StartupFixture, ArchiveInTheProgramFileWinsAndFullscreenHidesTheCursor) {
