@@ -3,10 +3,9 @@
 // the position heard now, in ms: monotonic between seeks, advancing smoothly
 // with wall time inside a buffer, never running ahead of what was mixed.
 //
-// When the stream should be playing but its position has not advanced for
-// more than kStallLimitMs of wall time (a stalled device or decoder), the
-// clock leaves the music for good and runs on wall time from the value it
-// had, so the demo keeps moving instead of freezing on one frame.
+// A stalled device or decoder shows as a position that stands still: this
+// clock never runs on past what was mixed. Carrying on without the music is
+// the demo clock's decision (driver/demo_clock.h), not this one's.
 //
 // Pure arithmetic: the caller supplies the mixer's report and the wall time.
 // It neither reads the mixer nor keeps time itself. One caller thread.
@@ -31,28 +30,17 @@ struct MixReport {
     double heardMs = 0.0;
     double mixedEndMs = 0.0;
     double heardAtWallMs = 0.0;
-    // The stream has been started and has not reached its end.
-    bool playing = false;
 };
 
 class MusicClock {
 public:
-    static constexpr double kStallLimitMs = 2000.0;
-
     // The position heard at wall time `nowMs` (ms, any fixed origin).
     double read(const MixReport& report, double nowMs);
-
-    // True once a stall has switched the clock to wall time.
-    bool onWallTime() const { return onWallTime_; }
 
 private:
     bool started_ = false;
     uint32_t epoch_ = 0;
     double last_ = 0.0;
-    double lastAdvanceWallMs_ = 0.0;
-    bool onWallTime_ = false;
-    double wallBaseMs_ = 0.0;      // clock value when wall time took over (or at a later seek)
-    double wallBaseAtMs_ = 0.0;    // wall time of that moment
 };
 
 }  // namespace orv

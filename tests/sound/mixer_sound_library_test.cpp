@@ -160,9 +160,10 @@ TEST_F(MixerSoundLibrary, ClockTracksTheOutputAndSeeksExactly) {
     library->FSOUND_Close();
 }
 
-// A device that stops taking audio: after two seconds without progress the
-// clock leaves the music and runs on wall time instead of freezing the demo.
-TEST_F(MixerSoundLibrary, StalledOutputFallsBackToWallTime) {
+// A device that stops taking audio: the position stands at what the device
+// took, for as long as the stall lasts, so that the demo clock (which owns
+// the fallback to the system clock) can see the stall.
+TEST_F(MixerSoundLibrary, StalledOutputStandsStill) {
     const std::string recording = test::scratchPath("stalled.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
@@ -187,8 +188,7 @@ TEST_F(MixerSoundLibrary, StalledOutputFallsBackToWallTime) {
     std::remove(recording.c_str());
     EXPECT_TRUE(monotonic);
     EXPECT_LE(atOneSecond, 24);  // at most the one buffer the device took
-    EXPECT_GE(last, 400);        // then about 500 ms of wall time after the two seconds
-    EXPECT_LE(last, 560);
+    EXPECT_EQ(last, atOneSecond);
 }
 
 // --- recorded output -------------------------------------------------------

@@ -7,7 +7,7 @@ namespace {
 
 // A mixer report: the buffer [heard, heard + 23.2) began to be heard at
 // `wall`, within epoch `epoch` that started at `start`.
-MixReport mixed(uint32_t epoch, double start, double heard, double wall, bool playing = true) {
+MixReport mixed(uint32_t epoch, double start, double heard, double wall) {
     MixReport r;
     r.epoch = epoch;
     r.startMs = start;
@@ -15,7 +15,6 @@ MixReport mixed(uint32_t epoch, double start, double heard, double wall, bool pl
     r.heardMs = heard;
     r.mixedEndMs = heard + 23.2;
     r.heardAtWallMs = wall;
-    r.playing = playing;
     return r;
 }
 
@@ -23,7 +22,6 @@ MixReport waiting(uint32_t epoch, double start) {
     MixReport r;
     r.epoch = epoch;
     r.startMs = start;
-    r.playing = true;
     return r;
 }
 
@@ -50,33 +48,25 @@ TEST(MusicClock, SeekMovesEitherWayAndHoldsUntilTheNewAudioIsHeard) {
     EXPECT_DOUBLE_EQ(clock.read(waiting(3, 7000.0), 41.0), 7000.0);
 }
 
-TEST(MusicClock, StallOfMoreThanTwoSecondsSwitchesToWallTimeForGood) {
-    MusicClock clock;
-    const MixReport stuck = mixed(1, 0.0, 1000.0, 0.0);
-    EXPECT_DOUBLE_EQ(clock.read(stuck, 23.2), 1023.2);
-    EXPECT_DOUBLE_EQ(clock.read(stuck, 2023.0), 1023.2);  // 1999.8 ms without progress: still waiting
-    EXPECT_FALSE(clock.onWallTime());
-    EXPECT_DOUBLE_EQ(clock.read(stuck, 2024.0), 1023.2);  // more than 2 s: wall time from here
-    EXPECT_TRUE(clock.onWallTime());
-    EXPECT_DOUBLE_EQ(clock.read(stuck, 2124.0), 1123.2);
-    // Music that comes back does not take over again: the clock stays smooth.
-    EXPECT_DOUBLE_EQ(clock.read(mixed(1, 0.0, 1030.0, 2130.0), 2224.0), 1223.2);
-    // A seek re-bases the wall clock at the target.
-    EXPECT_DOUBLE_EQ(clock.read(waiting(2, 5000.0), 2300.0), 5000.0);
-    EXPECT_DOUBLE_EQ(clock.read(waiting(2, 5000.0), 2340.0), 5040.0);
-}
+// The demo clock decides what a stall means (it carries on by the system
+// clock after two seconds); for that it must see the stall: a stuck mixer,
+// a stream that never started and one that has ended all stand still, for
+// as long as they last, without running on past what was mixed.
+TEST(MusicClock, StalledNeverStartedAndEndedStreamsStandStill) {
+    MusicClock stuck;
+    const MixReport last = mixed(1, 0.0, 1000.0, 0.0);
+    EXPECT_DOUBLE_EQ(stuck.read(last, 23.2), 1023.2);
+    for (double wall : {2024.0, 10000.0, 600000.0}) EXPECT_DOUBLE_EQ(stuck.read(last, wall), 1023.2);
+    // Music that comes back carries on from where it stood.
+    EXPECT_DOUBLE_EQ(stuck.read(mixed(1, 0.0, 1030.0, 600000.0), 600005.0), 1035.0);
 
-TEST(MusicClock, NeverStartedStreamFallsBackButAnEndedOneStands) {
     MusicClock never;
-    EXPECT_DOUBLE_EQ(never.read(waiting(1, 0.0), 0.0), 0.0);
-    EXPECT_DOUBLE_EQ(never.read(waiting(1, 0.0), 2500.0), 0.0);
-    EXPECT_DOUBLE_EQ(never.read(waiting(1, 0.0), 2600.0), 100.0);
+    for (double wall : {0.0, 2500.0, 600000.0}) EXPECT_DOUBLE_EQ(never.read(waiting(1, 0.0), wall), 0.0);
 
     MusicClock ended;
-    const MixReport last = mixed(1, 0.0, 196976.8, 0.0, /*playing=*/false);
-    EXPECT_DOUBLE_EQ(ended.read(last, 100.0), 197000.0);
-    EXPECT_DOUBLE_EQ(ended.read(last, 10000.0), 197000.0);
-    EXPECT_FALSE(ended.onWallTime());
+    const MixReport end = mixed(1, 0.0, 196976.8, 0.0);
+    EXPECT_DOUBLE_EQ(ended.read(end, 100.0), 197000.0);
+    EXPECT_DOUBLE_EQ(ended.read(end, 10000.0), 197000.0);
 }
 
 }  // namespace

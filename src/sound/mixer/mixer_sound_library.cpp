@@ -49,7 +49,6 @@ struct MixerStream {
     uint32_t epoch = 0;
     double startMs = 0.0;          // where the current epoch begins (play or seek target)
     bool started = false;          // played and not stopped
-    bool playing = false;          // started and not yet at its end
     bool seekPending = false;      // the hook still has to seek to startMs
     double countFromMs = 0.0;      // the position mixedFrames counts from
     int64_t mixedFrames = 0;       // music frames mixed since countFromMs (negative: old audio still queued)
@@ -134,11 +133,11 @@ public:
         double fromMs = 0.0;
         {
             std::lock_guard lock(mutex_);
-            if (active_ && active_ != stream) active_->started = active_->playing = false;
+            if (active_ && active_ != stream) active_->started = false;
             active_ = stream;
             fromMs = stream->startMs;
             stream->epoch++;
-            stream->started = stream->playing = true;
+            stream->started = true;
             stream->seekPending = false;
             stream->countFromMs = fromMs;
             stream->mixedFrames = 0;
@@ -148,7 +147,7 @@ public:
                                         : Mix_PlayMusic(stream->music, 0);
         if (result < 0) {
             std::lock_guard lock(mutex_);
-            stream->started = stream->playing = false;
+            stream->started = false;
             active_ = nullptr;
             return failChannel(FMOD_ERR_PLAY);
         }
@@ -164,7 +163,6 @@ public:
         stream->epoch++;
         stream->startMs = ms;
         stream->seekPending = stream->started;  // otherwise the next play starts there
-        if (stream->started) stream->playing = true;
         return 1;
     }
 
@@ -181,7 +179,6 @@ public:
             report.mixedEndMs = stream->countFromMs + stream->mixedFrames * msPerFrame;
             report.heardMs = report.mixedEndMs - stream->lastBufferFrames * msPerFrame - outputLatencyMs_;
             report.heardAtWallMs = stream->lastMixWallMs;
-            report.playing = stream->playing;
         }
         return static_cast<int>(std::floor(stream->clock.read(report, wallMs())));
     }
@@ -246,10 +243,7 @@ private:
         std::lock_guard lock(mutex_);
         MixerStream* stream = active_;
         if (!stream || !stream->started) return;
-        if (!Mix_PlayingMusic()) {
-            stream->playing = false;
-            return;
-        }
+        if (!Mix_PlayingMusic()) return;
         const int frames = length / bytesPerFrame_;
         if (stream->seekPending) {
             // This buffer still held the old audio, and so may the start of

@@ -7,7 +7,7 @@
 //
 // FSOUND_Stream_GetTime is a MusicClock fed from the mixer's post-mix hook:
 // the position heard now, smooth and monotonic, corrected for the buffer
-// lead, and on wall time after a stall of more than two seconds. Seeks are
+// lead; a stalled output shows as a position that stands still. Seeks are
 // applied at the next mixing buffer and are sample-exact.
 //
 // Calls are main-thread only. The file callbacks are called on the main
