@@ -120,6 +120,41 @@ TEST_F(PixelTest, AlphaBlendingWithTheDemosFactors) {
     }
 }
 
+// Debug lines draw with the context's own font and blend function, behind
+// the device's back. The next frame starts with opaque drawing and then
+// blends with the factors of the text layer (ONE, ONE) or of a flare
+// (SRCALPHA, ONE), the same ones the frame before ended with: they must
+// reach GL again, not be taken for what GL already holds.
+TEST_F(PixelTest, BlendFactorsAfterDebugTextAreTheDevices) {
+    struct Case {
+        uint32_t src, dst;
+        int r, g, b;  // 0x80006400 over 0xFF640000
+    };
+    const Case cases[] = {{D3DBLEND_ONE, D3DBLEND_ONE, 100, 100, 0},
+                          {D3DBLEND_SRCALPHA, D3DBLEND_ONE, 100, 50, 0}};
+    device->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.src * 100 + c.dst);
+        // Frame 1: a blended draw, then the debug lines, then presentation.
+        clearAll();
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRENDERSTATE_SRCBLEND, c.src);
+        device->SetRenderState(D3DRENDERSTATE_DESTBLEND, c.dst);
+        drawRect(0, 0, 8, 8, 0x80006400);
+        ASSERT_EQ(context->DrawDebugText(0.5f, 0.1f, 0xFFFFFF, "12.3 fps"), D3D_OK);
+        ASSERT_EQ(context->UpdateFrame(0), D3D_OK);
+        // Frame 2: opaque first, then the same blend.
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+        drawRect(100, 100, 200, 200, 0xFF640000);
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+        drawRect(100, 100, 200, 200, 0x80006400);
+        readFrame();
+        EXPECT_RGB_NEAR(pixel(150, 150), c.r, c.g, c.b);
+    }
+}
+
 TEST_F(PixelTest, MinifiedTextureSamplesTheNearestMipLevel) {
     // A 64 x 64 texture whose levels are solid red, green, blue, ... drawn
     // 64 / 2^k pixels wide shows level k (bilinear within it, point between).

@@ -608,14 +608,15 @@ void GlDevice::applyFixedState() {
         blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         applied_.blend = blend;
     }
-    if (blend) {
-        const GLenum src = blendFactor(renderStates_[D3DRENDERSTATE_SRCBLEND]);
-        const GLenum dst = blendFactor(renderStates_[D3DRENDERSTATE_DESTBLEND]);
-        if (force || src != applied_.srcBlend || dst != applied_.dstBlend) {
-            glBlendFunc(src, dst);
-            applied_.srcBlend = src;
-            applied_.dstBlend = dst;
-        }
+    // After an invalidation the factors are sent even with blending off:
+    // GL holds whatever the outside drawing left, and the cache must not
+    // keep its older values until the next blended draw compares with them.
+    const GLenum src = blendFactor(renderStates_[D3DRENDERSTATE_SRCBLEND]);
+    const GLenum dst = blendFactor(renderStates_[D3DRENDERSTATE_DESTBLEND]);
+    if (force || (blend && (src != applied_.srcBlend || dst != applied_.dstBlend))) {
+        glBlendFunc(src, dst);
+        applied_.srcBlend = src;
+        applied_.dstBlend = dst;
     }
     // See gl_shaders.cpp for why Direct3D's CCW culling is GL's back faces.
     const uint32_t cullMode = renderStates_[D3DRENDERSTATE_CULLMODE];
@@ -624,12 +625,10 @@ void GlDevice::applyFixedState() {
         cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
         applied_.cull = cull;
     }
-    if (cull) {
-        const GLenum face = cullMode == D3DCULL_CCW ? GL_BACK : GL_FRONT;
-        if (force || face != applied_.cullFace) {
-            glCullFace(face);
-            applied_.cullFace = face;
-        }
+    const GLenum face = cullMode == D3DCULL_CW ? GL_FRONT : GL_BACK;
+    if (force || (cull && face != applied_.cullFace)) {
+        glCullFace(face);
+        applied_.cullFace = face;
     }
 }
 
