@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gfx/colour_byte.h"
 #include "gfx/d3dx.h"
 #include "gfx/device.h"
 #include "gfx/renderer.h"
@@ -86,7 +87,7 @@ struct Emitter {
 };
 
 uint32_t textureFactor(float amount) {
-    const uint32_t a = static_cast<uint32_t>(static_cast<int32_t>(amount * 255.0f)) & 0xFF;
+    const uint32_t a = colourByte(amount);
     return (a << 24) | (a << 16) | (a << 8) | a;
 }
 
@@ -123,7 +124,10 @@ void drawObject(Renderer& renderer, Scene& scene, int32_t objectIndex, DrawPass 
     IDirect3DDevice7* device = renderer.device;
     if (objectIndex < 0 || objectIndex >= static_cast<int32_t>(scene.objects.size())) return;
 
+    // A singular matrix has no inverse and D3DXMatrixInverse leaves its
+    // output untouched: culling then works as if that matrix were identity.
     D3DXMATRIX view, inverseView;
+    D3DXMatrixIdentity(&inverseView);
     device->GetTransform(D3DTRANSFORMSTATE_VIEW, &view);
     D3DXMatrixInverse(&inverseView, nullptr, &view);
 
@@ -131,6 +135,7 @@ void drawObject(Renderer& renderer, Scene& scene, int32_t objectIndex, DrawPass 
     if (object.vertexCount == 0 || object.visible == 0 || object.groups.empty()) return;
 
     D3DXMATRIX world, inverseWorld;
+    D3DXMatrixIdentity(&inverseWorld);
     nodeWorldMatrix(&world, object.transform);
     D3DXMatrixInverse(&inverseWorld, nullptr, &world);
     buildFrustum(gPlanes, scene, inverseWorld, inverseView);

@@ -1,5 +1,6 @@
 #include "scene/light_setup.h"
 
+#include "gfx/colour_byte.h"
 #include "gfx/d3dx.h"
 #include "gfx/device.h"
 #include "scene/scene.h"
@@ -65,9 +66,9 @@ D3DLIGHT7 deviceLight(const SceneLight& light) {
 }
 
 uint32_t ambientColour(const float ambient[3]) {
-    const uint32_t r = static_cast<uint32_t>(static_cast<int32_t>(ambient[0] * 255.0f)) & 0xFF;
-    const uint32_t g = static_cast<uint32_t>(static_cast<int32_t>(ambient[1] * 255.0f)) & 0xFF;
-    const uint32_t b = static_cast<uint32_t>(static_cast<int32_t>(ambient[2] * 255.0f)) & 0xFF;
+    const uint32_t r = colourByte(ambient[0]);
+    const uint32_t g = colourByte(ambient[1]);
+    const uint32_t b = colourByte(ambient[2]);
     return 0xFF000000u + (r << 16) + (g << 8) + b;
 }
 

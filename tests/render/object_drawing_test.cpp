@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "gfx/d3dx.h"
 #include "gfx/device.h"
 #include "render/frame_render.h"
 #include "render/frustum.h"
 #include "render_test_scene.h"
+#include "scene/light_setup.h"
 #include "scene/scene_pose.h"
 #include "scene/sky_box.h"
 #include "support/alloc_counter.h"
@@ -115,6 +119,63 @@ TEST_F(DrawFixture, TextureModesAndTheirSecondPair) {
     EXPECT_EQ(v[0].tu1, 4 * v[0].tu0);
     EXPECT_EQ(v[0].tv1, 4 * v[0].tv0);
     r.renderer.mainVertexBuffer->Unlock();
+}
+
+// Amounts and ambient channels become bytes by x 255, truncated; values
+// outside 0..1 (and NaN) saturate rather than wrap or reach an undefined
+// conversion.
+TEST_F(DrawFixture, ColourBytesSaturate) {
+    struct Case {
+        float value;
+        uint32_t byte;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {{std::nanf(""), 0}, {-inf, 0},   {-0.5f, 0},  {0.0f, 0},
+                          {0.3f, 76},         {0.999f, 254}, {1.0f, 255}, {1.5f, 255},
+                          {3e9f, 255},        {inf, 255}};
+    SceneMaterial& m = scene->materials[0];
+    m.reflectionMap = &reflection;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        m.reflectionAmount = c.value;
+        drawBothPasses();
+        EXPECT_EQ(r.device().renderState(D3DRENDERSTATE_TEXTUREFACTOR), c.byte * 0x01010101u);
+        const float ambient[3] = {c.value, 0.0f, 1.0f};
+        EXPECT_EQ(ambientColour(ambient), 0xFF0000FFu | c.byte << 16);
+    }
+}
+
+// A view or world matrix without an inverse culls as identity would, not
+// from whatever the inverse's memory held.
+TEST_F(DrawFixture, SingularMatricesCullAsIdentity) {
+    const D3DXMATRIX zero{};
+    const D3DXMATRIX identity = [] { D3DXMATRIX m; D3DXMatrixIdentity(&m); return m; }();
+    // The cube beside the origin, in front of an identity view (looking
+    // along -z) but behind a zero one's would-be camera: drawn both ways.
+    scene->objects[0].transform.position[2] = -20.0f;
+    for (const D3DXMATRIX* view : {&identity, &zero}) {
+        r.device().SetTransform(D3DTRANSFORMSTATE_VIEW, view);
+        scene->drawnObjects = 0;
+        drawObject(r.renderer, *scene, 0, OpaquePass);
+        EXPECT_EQ(scene->drawnObjects, 1) << (view == &zero ? "zero view" : "identity view");
+    }
+    // A quaternion (1/sqrt(2), 0, 0, 0) flattens y and z: a singular world.
+    // Its inverse is then identity, so the model box is culled where it
+    // lies in model space: in view with the camera 20 in front of it, out
+    // of view with the camera 20 past it.
+    float* q = scene->objects[0].transform.rotation;
+    q[0] = 0.70710677f;
+    q[1] = q[2] = q[3] = 0.0f;
+    scene->objects[0].transform.position[2] = 0.0f;
+    for (const float cameraZ : {20.0f, -20.0f}) {
+        SCOPED_TRACE(cameraZ);
+        D3DXMATRIX view;
+        D3DXMatrixTranslation(&view, 0.0f, 0.0f, -cameraZ);
+        r.device().SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+        scene->drawnObjects = 0;
+        drawObject(r.renderer, *scene, 0, OpaquePass);
+        EXPECT_EQ(scene->drawnObjects, cameraZ > 0.0f ? 1 : 0);
+    }
 }
 
 TEST(OctreeWalk, SharedEdgeEmitsFourVertices) {
