@@ -104,10 +104,10 @@ public:
     void beginFrame() override {
         if (drawing()) orv::beginFrame();
     }
-    void renderFrame(int s, int32_t frame, int32_t camera) override {
+    void renderFrame(int s, int32_t frame, int32_t camera, float phase) override {
         Scene& scene = *state_.scenes[s];
         scene.currentCamera = camera;
-        if (drawing()) orv::renderFrame(renderer(), scene, frame);
+        if (drawing()) orv::renderFrame(renderer(), scene, frame, phase);
     }
     void drawnCounts(int s, int32_t* polygons, int32_t* vertices, int32_t* objects) override {
         const Scene* scene = state_.scenes[s].get();
@@ -165,10 +165,11 @@ bool isDirectory(const std::string& path) {
 }  // namespace
 
 const char* usageText() {
-    return "usage: orvantika [m] [w] [debug] [PART] [--capture=DIR] [--frames=FIRST-LAST]\n"
+    return "usage: orvantika [m] [w] [debug] [classic] [PART] [--capture=DIR] [--frames=FIRST-LAST]\n"
            "  m                  choose the graphics device\n"
            "  w                  run in a 640 x 480 window instead of fullscreen\n"
            "  debug              show frame rate, counters, time, part, camera and frame\n"
+           "  classic            step the animation at 25 frames a second, as it was baked\n"
            "  PART               start at timeline part 1..15\n"
            "  --capture=DIR      write every frame as DIR/frame_NNNNN.png on a 40 ms virtual clock\n"
            "  --frames=A-B       with --capture: only demo frames A..B (0..4909)\n"
@@ -307,6 +308,7 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     DemoClock clock(host);
     if (!options.captureDir.empty()) clock.useMusicTime = false;
     FrameLoop loop{host, clock, platform, state.window, options.debugInfo};
+    loop.smoothMotion = !options.classic;
     const int32_t result = runFrameLoop(loop, options.startPart);
     if (clock.fellBackToTicks())
         std::fprintf(stderr, "orvantika: the music stalled; the demo went on by the system clock\n");

@@ -62,6 +62,14 @@ bool runFrameLoopIteration(FrameLoop& loop) {
         row = &kTimeline[loop.partIndex];
         partFrame = 0;
     }
+    // How far into its 40 ms the shown frame is. A part entered late shows
+    // its first frame exactly, as stepping would.
+    float phase = 0.0f;
+    const int32_t intoFrame = currentTime - loop.partStartTime - partFrame * kFrameMs;
+    if (loop.smoothMotion && intoFrame >= 0 && intoFrame < kFrameMs) {
+        phase = static_cast<float>((intoFrame + loop.host.clockFractionMs()) / kFrameMs);
+        if (!(phase < 1.0f)) phase = 0.0f;
+    }
 
     const int32_t frames = loop.host.frameCount(row->scene);
     const int32_t cameras = loop.host.cameraCount(row->scene);
@@ -69,9 +77,10 @@ bool runFrameLoopIteration(FrameLoop& loop) {
     loop.shownScene = row->scene;
     loop.shownFrame = drawable ? (row->startFrame + partFrame) % frames : 0;
     loop.shownCamera = drawable ? row->camera % cameras : 0;
+    loop.shownPhase = phase;
 
     loop.host.beginFrame();
-    if (drawable) loop.host.renderFrame(row->scene, loop.shownFrame, loop.shownCamera);
+    if (drawable) loop.host.renderFrame(row->scene, loop.shownFrame, loop.shownCamera, phase);
 
     if (loop.debugInfo) {
         ++loop.fpsFrames;

@@ -29,13 +29,18 @@ public:
     virtual void seekMusic(int32_t ms) = 0;
     virtual void beginFrame() = 0;
     // Draws the scene at the frame through the camera (storing it as the
-    // scene's current camera), then runs its effect hook.
-    virtual void renderFrame(int scene, int32_t frame, int32_t camera) = 0;
+    // scene's current camera), then runs its effect hook. The scene is posed
+    // `phase` (0 <= phase < 1) of the way towards its next frame.
+    virtual void renderFrame(int scene, int32_t frame, int32_t camera, float phase) = 0;
     // The scene's counters of the frame just drawn.
     virtual void drawnCounts(int scene, int32_t* polygons, int32_t* vertices, int32_t* objects) = 0;
     virtual void drawDebugText(float x, float y, uint32_t colour, const char* text) = 0;
     virtual void endFrame() = 0;
     virtual void runSoundCues() = 0;
+    // The part of a millisecond the clock's last reading dropped (0 <= f <
+    // 1): a virtual clock at a rate that does not divide 1000 ms keeps its
+    // exact time here. Real clocks answer 0.
+    virtual double clockFractionMs() { return 0.0; }
 };
 
 // The loop's state, kept in a record so tests can step single iterations.
@@ -45,6 +50,10 @@ struct FrameLoop {
     Platform& platform;
     HWND window;
     bool debugInfo;
+    // Pose the scene between baked frames at the clock's fractional frame;
+    // false steps at 25 Hz as the animation was baked. Every schedule keeps
+    // its integer frames either way.
+    bool smoothMotion = false;
 
     int partIndex = 0;
     int32_t partStartTime = 0;
@@ -57,6 +66,7 @@ struct FrameLoop {
     int32_t shownScene = -1;
     int32_t shownFrame = -1;
     int32_t shownCamera = -1;
+    float shownPhase = 0.0f;
 };
 
 // Applies the start part: seeks the music and switches the clock to ticks

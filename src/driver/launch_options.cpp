@@ -78,6 +78,7 @@ LaunchOptions parseCommandLine(const char* text) {
         if (equalsIgnoringCase(token, "m")) options.chooseDevice = true;
         if (equalsIgnoringCase(token, "w")) options.fullscreen = false;
         if (equalsIgnoringCase(token, "debug")) options.debugInfo = true;
+        if (equalsIgnoringCase(token, "classic")) options.classic = true;
         int number = leadingNumber(token.c_str());
         if (number > 0) options.startPart = number;
         if (token.rfind("-", 0) == 0 && token.size() > 1 && !std::isdigit(static_cast<unsigned char>(token[1])))

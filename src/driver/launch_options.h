@@ -1,7 +1,8 @@
 // LaunchOptions: what the command line asks for. The demo's own tokens
 // ("m", "w", "debug", a start part) follow fixed rules; our additions
 // (--help, --capture=DIR, --frames=A-B) start with "--" and so never match
-// those rules. No configuration files or environment variables.
+// those rules, and "classic" is a word none of them can be. No
+// configuration files or environment variables.
 #pragma once
 
 #include <string>
@@ -16,6 +17,7 @@ struct LaunchOptions {
 
     // Additions of ours.
     bool help = false;
+    bool classic = false;       // step the animation at 25 Hz as baked, no in-between poses
     std::string captureDir;     // non-empty: write frames as PNG, virtual clock
     int captureFirst = 0;       // demo frames, inclusive
     int captureLast = 4909;

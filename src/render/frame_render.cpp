@@ -3,6 +3,7 @@
 #include "gfx/renderer.h"
 #include "scene/light_setup.h"
 #include "render/object_drawing.h"
+#include "scene/pose_blend.h"
 #include "scene/scene_pose.h"
 #include "scene/scene.h"
 #include "scene/sky_box.h"
@@ -19,13 +20,13 @@ void drawSceneObjects(Renderer& renderer, Scene& scene) {
     renderer.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
 }
 
-void renderFrame(Renderer* renderer, Scene& scene, int32_t frame) {
+void renderFrame(Renderer* renderer, Scene& scene, int32_t frame, float phase) {
     scene.drawnPolygons = 0;
     scene.drawnObjects = 0;
     scene.drawnVertices = 0;
     if (!renderer || !renderer->context || !renderer->device) return;
     renderer->context->Clear(D3DCLEAR_ZBUFFER);
-    applyAnimation(scene, frame);
+    applyAnimationBlended(scene, frame, phase);
     drawSkyBox(*renderer, scene);
     setupCamera(renderer->device, scene, 0);
     setupLights(renderer->device, scene);

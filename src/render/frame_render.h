@@ -13,8 +13,10 @@ struct Scene;
 struct Renderer;
 
 // Draws one frame of the scene through its current camera. Main thread,
-// between beginFrame and endFrame. Does nothing without a renderer.
-void renderFrame(Renderer* renderer, Scene& scene, int32_t frame);
+// between beginFrame and endFrame. Does nothing without a renderer. A phase
+// in (0, 1) poses the scene that far towards the next frame (pose_blend.h);
+// 0 poses the frame itself.
+void renderFrame(Renderer* renderer, Scene& scene, int32_t frame, float phase = 0.0f);
 
 // Both object passes and the hooks (the last step of renderFrame).
 void drawSceneObjects(Renderer& renderer, Scene& scene);

@@ -7,9 +7,14 @@
 namespace orv {
 
 void applyAnimation(Scene& scene, int32_t frame) {
+    // A track shorter than the frame holds its last sample, and a negative
+    // frame is frame 0, so a node's pose never depends on what was drawn
+    // before.
     for (AnimationTrack& track : scene.tracks) {
-        if (!track.node || frame < 0 || frame >= static_cast<int32_t>(track.samples.size())) continue;
-        *track.node = track.samples[static_cast<size_t>(frame)];
+        if (!track.node || track.samples.empty()) continue;
+        const int32_t last = static_cast<int32_t>(track.samples.size()) - 1;
+        const int32_t f = frame < 0 ? 0 : (frame > last ? last : frame);
+        *track.node = track.samples[static_cast<size_t>(f)];
     }
 }
 

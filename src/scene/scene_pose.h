@@ -1,7 +1,8 @@
 // Posing and viewing a scene: applyAnimation copies each track's baked
 // sample for a frame into its node; nodeWorldMatrix turns a pose into a
 // world matrix; setupCamera turns the scene's current camera into the
-// device's view and projection. No interpolation, no state of its own.
+// device's view and projection. No state of its own; posing between frames
+// is pose_blend.h.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,8 @@ struct TransformSample;
 class IDirect3DDevice7;
 
 // Copies sample `frame` of every track with a node into that node. A frame
-// at or past a track's sampleCount leaves that node where it is.
+// at or past a track's sampleCount takes the track's last sample, a negative
+// frame sample 0; a track without samples leaves its node alone.
 void applyAnimation(Scene& scene, int32_t frame);
 
 // Rotation of the pose's quaternion followed by its translation; writes

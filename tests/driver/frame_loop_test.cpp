@@ -22,6 +22,7 @@ struct StepSource : ClockSource {
 struct Drawn {
     int scene;
     int32_t frame, camera;
+    float phase;
 };
 
 // Records what the loop asks for. Vectors are reserved up front so the
@@ -43,7 +44,11 @@ struct RecordingHost : FrameLoopHost {
     int32_t cameraCount(int s) override { return cameras[s]; }
     void seekMusic(int32_t ms) override { seekedTo = ms; }
     void beginFrame() override { ++begins; }
-    void renderFrame(int s, int32_t f, int32_t c) override { drawn.push_back({s, f, c}); }
+    void renderFrame(int s, int32_t f, int32_t c, float phase) override {
+        drawn.push_back({s, f, c, phase});
+    }
+    double clockFractionMs() override { return fraction; }
+    double fraction = 0.0;
     void drawnCounts(int, int32_t* p, int32_t* v, int32_t* o) override {
         *p = 1200;
         *v = 3400;
@@ -133,6 +138,43 @@ TEST_F(LoopFixture, LongIterationAdvancesOnePartThenCatchesUp) {
     EXPECT_EQ(host.drawn.back().frame, 0);  // the new part's first frame
     runFrameLoopIteration(loop);
     EXPECT_EQ(host.drawn.back().frame, 10);  // caught up: 400 ms into part 2
+}
+
+TEST_F(LoopFixture, SmoothMotionPosesAtTheClocksFractionOfAFrame) {
+    // Clock readings (ms, sub-ms fraction) -> the frame and its phase;
+    // schedules keep the integer frame. Part 1 (kuja) begins at 26000.
+    struct Row {
+        int32_t music;
+        double fraction;
+        int32_t frame;
+        float phase;
+    };
+    const Row rows[] = {
+        {0, 0.0, 0, 0.0f},
+        {20, 0.0, 0, 0.5f},
+        {39, 0.5, 0, 0.9875f},
+        {26010, 0.0, 0, 0.25f},           // a new part entered within its first frame
+        {26000 + 40 * 100 + 30, 0.0, 100, 0.75f},
+        {49600 + 100, 0.0, 0, 0.0f},      // part 2 entered late: its first frame exactly
+        {49600 + 100, 0.0, 2, 0.5f},      // the next iteration catches up
+    };
+    loop.smoothMotion = true;
+    startFrameLoop(loop, 0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.music);
+        source.music = r.music;
+        host.fraction = r.fraction;
+        ASSERT_TRUE(runFrameLoopIteration(loop));
+        EXPECT_EQ(host.drawn.back().frame, r.frame);
+        EXPECT_FLOAT_EQ(host.drawn.back().phase, r.phase);
+        EXPECT_EQ(currentFrame, r.music / kFrameMs);
+    }
+    // Stepping as baked: never a phase.
+    loop.smoothMotion = false;
+    source.music = 49600 + 120;
+    ASSERT_TRUE(runFrameLoopIteration(loop));
+    EXPECT_EQ(host.drawn.back().frame, 3);
+    EXPECT_EQ(host.drawn.back().phase, 0.0f);
 }
 
 TEST_F(LoopFixture, UnusableSceneIsNotDrawnButTheLoopGoesOn) {

@@ -50,6 +50,9 @@ TEST(LaunchOptions, OurAdditions) {
     EXPECT_TRUE(o.error.empty());
 
     EXPECT_TRUE(parseCommandLine("--help").help);
+    EXPECT_TRUE(parseCommandLine("w Classic").classic);
+    EXPECT_FALSE(parseCommandLine("classical").classic);
+    EXPECT_FALSE(parseCommandLine("w").classic);
     EXPECT_FALSE(parseCommandLine("--frames=20-10").error.empty());
     EXPECT_FALSE(parseCommandLine("--frames=x").error.empty());
     EXPECT_FALSE(parseCommandLine("--capture=").error.empty());

@@ -93,8 +93,27 @@ TEST(Animation, TracksCopyTheirSampleAndLeaveOthersAlone) {
     scene->tracks = {a, b, unattached};
     applyAnimation(*scene, 2);
     EXPECT_EQ(node->position[0], 7);  // the later track wins
-    applyAnimation(*scene, 3);        // past the samples: left where it was
-    EXPECT_EQ(node->position[0], 7);
+}
+
+TEST(Animation, ShortTracksHoldTheirLastSampleWhateverWasDrawnBefore) {
+    // A node's pose at a frame must not depend on the frames drawn before:
+    // past its samples a track holds its last one, before frame 0 its first.
+    auto scene = test::cubeScene();
+    TransformSample* node = &scene->objects[0].transform;
+    AnimationTrack shortTrack;
+    shortTrack.node = node;
+    shortTrack.samples.resize(3);
+    for (int i = 0; i < 3; ++i) shortTrack.samples[i].position[0] = 10.0f + i;
+    scene->tracks = {shortTrack};
+    for (int32_t before : {0, 1, 2, 7}) {
+        SCOPED_TRACE(before);
+        applyAnimation(*scene, before);
+        applyAnimation(*scene, 5);
+        EXPECT_EQ(node->position[0], 12.0f);
+        applyAnimation(*scene, before);
+        applyAnimation(*scene, -2);
+        EXPECT_EQ(node->position[0], 10.0f);
+    }
 }
 
 TEST(Lights, DeviceRecordsAmbientAndSlots) {
