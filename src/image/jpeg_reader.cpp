@@ -52,8 +52,12 @@ void outputMessage(j_common_ptr cinfo) {
     std::fprintf(stderr, "%s: %s\n", error->pictureName, text);
 }
 
+// A stored file that does not even start with a JPEG marker is not a fault
+// here: scene textures try the JPEG route first and fall back to PCX, so
+// that failure stays silent. Every other failure is a damaged picture and
+// speaks.
 [[noreturn]] void exitToReader(j_common_ptr cinfo) {
-    (*cinfo->err->output_message)(cinfo);
+    if (cinfo->err->msg_code != JERR_NO_SOI) (*cinfo->err->output_message)(cinfo);
     auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     std::longjmp(error->returnPoint, 1);
 }

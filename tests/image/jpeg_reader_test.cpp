@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "image/image_fixtures.h"
@@ -106,8 +107,17 @@ TEST_F(JpegReader, UndecodableEntriesFailInsideLibjpegWithoutTheMessageBox) {
                                   {"empty.jpg", {}}});
     for (const char* name : {"font.pcx", "packed.jpg", "broken.jpg", "header.jpg", "empty.jpg"}) {
         Image image;
+        ::testing::internal::CaptureStderr();
         readJpeg(name, &image);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(image.pixels, nullptr) << name;
+        // A file that is no JPEG at all (the PCX fallback's case) is quiet;
+        // a damaged JPEG says so, under its name.
+        if (std::string(name) == "font.pcx") {
+            EXPECT_EQ(said, "");
+        } else if (std::string(name) != "packed.jpg") {
+            EXPECT_EQ(said.rfind(std::string(name) + ": ", 0), 0u) << said;
+        }
     }
     EXPECT_TRUE(platform_.messageBoxes.empty());
 }
