@@ -12,6 +12,7 @@
 #include "gfx/graphics_backend.h"
 #include "gfx/renderer.h"
 #include "gl_test_fixture.h"
+#include "platform/fake_platform.h"
 #include "support/alloc_counter.h"
 
 namespace orv::test {
@@ -107,6 +108,34 @@ protected:
     std::vector<uint8_t> frame;
     uint16_t indices[270];
 };
+
+// The device question offers only what the back end can honour: the one GL
+// driver the window already has, named by its renderer string. Answering
+// Yes makes the renderer on it.
+TEST(GlDeviceChoice, OffersTheDriverInUseAndHonoursIt) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_Window* window = SDL_CreateWindow("choice", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    FakePlatform platform;
+    platform.messageBoxAnswers = {IDYES};
+    setPlatform(&platform);
+    setGraphicsBackend(glGraphicsBackend());
+    ASSERT_EQ(D3DXInitialize(), D3D_OK);
+    EXPECT_EQ(D3DXGetDeviceCount(), 1u);
+    EXPECT_EQ(createRenderer(true, window, false), 0);
+    ASSERT_EQ(platform.messageBoxes.size(), 1u);
+    EXPECT_EQ(platform.messageBoxes[0].caption, "Use this device?");
+    EXPECT_EQ(platform.messageBoxes[0].text.rfind("OpenGL: ", 0), 0u);
+    EXPECT_NE(platform.messageBoxes[0].text, "OpenGL: default driver");
+    freeRenderer();
+    setGraphicsBackend(nullptr);
+    setPlatform(nullptr);
+    SDL_DestroyWindow(window);
+}
 
 TEST_F(RendererFrameTest, DrawingFramesAllocatesNothingAfterWarmUp) {
     IDirect3DDevice7* d = renderer()->device;

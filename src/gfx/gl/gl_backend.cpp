@@ -9,7 +9,6 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -175,20 +174,19 @@ public:
         return D3D_OK;
     }
 
-    uint32_t deviceCount() override { return 2; }
+    // One device: the GL driver this process already has. The driver is
+    // chosen when the OpenGL window is made (before any device question can
+    // be asked), so another one could not be honoured afterwards and is not
+    // offered.
+    uint32_t deviceCount() override { return 1; }
 
     HRESULT deviceDescription(uint32_t index, D3DX_DEVICEDESC* desc) override {
-        if (!desc || index >= 2) return D3DXERR_INVALIDPARAMETER;
+        if (!desc || index >= 1) return D3DXERR_INVALIDPARAMETER;
         desc->deviceIndex = index;
-        desc->hwLevel = index == 0 ? D3DX_HWLEVEL_RASTER : D3DX_HWLEVEL_REFERENCE;
-        if (index == 0) {
-            probeRenderer();
-            std::snprintf(desc->driverDesc, sizeof(desc->driverDesc), "OpenGL: %s",
-                          renderer_[0] ? renderer_ : "default driver");
-        } else {
-            std::snprintf(desc->driverDesc, sizeof(desc->driverDesc),
-                          "Mesa software rasteriser (llvmpipe)");
-        }
+        desc->hwLevel = D3DX_HWLEVEL_RASTER;
+        probeRenderer();
+        std::snprintf(desc->driverDesc, sizeof(desc->driverDesc), "OpenGL: %s",
+                      renderer_[0] ? renderer_ : "default driver");
         return D3D_OK;
     }
 
@@ -196,11 +194,6 @@ public:
         *context = nullptr;
         if (gLiveContexts > 0) return D3DXERR_INVALIDPARAMETER;  // one window, one context
         auto* window = static_cast<SDL_Window*>(request.window);
-        if (request.deviceIndex == 1) {
-            // Asks Mesa for its software rasteriser; honoured when the GL
-            // driver has not been loaded yet in this process.
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        }
         auto result = std::make_unique<GlContext>(window, request.width, request.height);
         if (!result->create()) return D3DXERR_NODIRECT3DDEVICEAVAILABLE;
         *context = result.release();
