@@ -5,128 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
-#include <string>
-#include <vector>
+#include <tuple>
 
-#include "scene/scene.h"
-#include "scene/scene_loader.h"
-#include "storage/data_storage.h"
-#include "storage/memory_file.h"
+#include "content/scene_support.h"
 
 namespace orv {
 namespace {
 
-struct Expected {
-    const char* file;
-    int minFrames;
-    int minCameras;
-    std::vector<const char*> nodes;
-};
-
-const std::vector<Expected>& expectations() {
-    static const std::vector<Expected> e = {
-        {"kimble.sol", 650, 1, {}},
-        {"kuja.sol", 590, 1, {}},
-        {"hall.sol", 364, 3, {"FLARE01", "FLARE02", "FLARE03", "FLARE04"}},
-        {"car.sol", 382, 4, {"FlareDummy01", "FlareDummy02", "FlareDummy03", "FlareDummy04"}},
-        {"closer.sol", 554, 1, {}},
-        {"slerssii.sol", 235, 2, {}},
-        {"hallintaa.sol", 187, 1, {}},
-        {"poks.sol", 189, 1, {}},
-        {"lamppu.sol", 748, 2, {}},
-        {"holo.sol", 353, 1, {}},
-    };
-    return e;
-}
-
-// Where the content comes from: the packed archive if it holds the scenes,
-// else the generator's staging folder.
-class ContentSource {
-public:
-    ContentSource() {
-        const char* bin = std::getenv("ORV_BINARY_DIR");
-        std::string root = bin ? bin : ".";
-        if (storage_.mountArchive((root + "/orvantika.dat").c_str()) && storage_.containsFile("kimble.sol")) {
-            useArchive_ = true;
-            setProcessStorage(&storage_);
-        }
-        folder_ = root + "/content";
-    }
-    ~ContentSource() {
-        if (useArchive_) setProcessStorage(nullptr);
-    }
-
-    bool exists(const std::string& name) const {
-        return useArchive_ ? storage_.containsFile(name.c_str()) != 0
-                           : std::filesystem::exists(folder_ + "/" + name);
-    }
-
-    std::unique_ptr<Scene> load(const std::string& name) const {
-        MemoryFile* file = nullptr;
-        if (useArchive_) {
-            file = openMemoryFile(storage_, name.c_str());
-        } else {
-            std::ifstream in(folder_ + "/" + name, std::ios::binary);
-            if (!in) return nullptr;
-            std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            file = new MemoryFile;
-            file->data = std::make_unique<uint8_t[]>(bytes.size());
-            std::memcpy(file->data.get(), bytes.data(), bytes.size());
-            file->size = static_cast<int32_t>(bytes.size());
-        }
-        if (!file) return nullptr;
-        // No device: pictures are not uploaded, only the records are built.
-        auto scene = loadSceneFromFile(nullptr, file, 100);
-        if (useArchive_) closeMemoryFile(file);
-        else delete file;
-        return scene;
-    }
-
-    std::string describe() const { return useArchive_ ? "archive" : folder_; }
-
-private:
-    DataStorage storage_;
-    bool useArchive_ = false;
-    std::string folder_;
-};
-
-ContentSource& source() {
-    static ContentSource s;
-    return s;
-}
-
-// The pose of a node at a frame: its track's sample when one moves it
-// (the later track wins), else its loaded transform.
-TransformSample poseAt(const Scene& scene, uint32_t id, const TransformSample& loaded, int frame) {
-    TransformSample t = loaded;
-    for (const auto& track : scene.tracks)
-        if (track.nodeId == id && frame < track.sampleCount) t = track.samples[frame];
-    return t;
-}
-
-const TransformSample* loadedTransform(const Scene& scene, uint32_t id) {
-    for (const auto& o : scene.objects)
-        if (o.id == id) return &o.transform;
-    for (const auto& c : scene.cameras)
-        if (c.id == id) return &c.transform;
-    for (const auto& l : scene.lights)
-        if (l.id == id) return &l.transform;
-    return nullptr;
-}
-
-// Row-vector rotation matrix of a quaternion, in the device's formula.
-void rotationMatrix(const float q[4], double m[3][3]) {
-    double x = q[0], y = q[1], z = q[2], w = q[3];
-    m[0][0] = 1 - 2 * (y * y + z * z); m[0][1] = 2 * (x * y + z * w);     m[0][2] = 2 * (x * z - y * w);
-    m[1][0] = 2 * (x * y - z * w);     m[1][1] = 1 - 2 * (x * x + z * z); m[1][2] = 2 * (y * z + x * w);
-    m[2][0] = 2 * (x * z + y * w);     m[2][1] = 2 * (y * z - x * w);     m[2][2] = 1 - 2 * (x * x + y * y);
-}
+using namespace scenecheck;
 
 // Angle in degrees between the view's -z axis and the direction to a
 // point, with the view built as the engine builds it: the transposed
@@ -206,8 +93,6 @@ bool enclosesACamera(const Scene& scene, const SceneObject& o) {
     }
     return false;
 }
-
-void PrintTo(const Expected& e, std::ostream* os) { *os << e.file; }
 
 class SceneFile : public ::testing::TestWithParam<Expected> {};
 

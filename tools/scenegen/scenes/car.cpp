@@ -66,32 +66,66 @@ Mesh carBody(int paint, int glass) {
     return out;
 }
 
-Mesh wheel(int rubber, int chrome) {
-    Mesh w;
-    // Tyre: rounded profile turned about the axle (y in the profile = axle).
-    std::vector<Vec2> tyre;
-    for (int i = 0; i <= 12; ++i) {
-        float a = -kPi / 2 + kPi * i / 12;
-        tyre.push_back({kWheelR - 7 + 7 * std::cos(a), 11 * std::sin(a)});
+// Tyre picture, wrapped once round the tyre (u) and across its profile
+// (v, one sidewall to the other): 26 tread blocks round the middle band
+// (a count whose step the turn per frame does not alias into a stall),
+// sidewalls with a raised lettering ring.
+void paintTyre(TextureSink& out) {
+    const int W = 256, H = 128;
+    Canvas c(W, H, {0.11f, 0.11f, 0.12f});
+    const int blocks = 26;
+    for (int y = 0; y < H; ++y) {
+        float v = y / (H - 1.0f);
+        for (int x = 0; x < W; ++x) {
+            float u = x / static_cast<float>(W);
+            Vec3 col{0.11f, 0.11f, 0.12f};
+            if (v > 0.3f && v < 0.7f) {
+                // Tread: blocks with grooves, staggered across the band.
+                float across = (v - 0.3f) / 0.4f;
+                float shift = across < 0.5f ? 0 : 0.5f;
+                float phase = u * blocks + shift;
+                float f = phase - std::floor(phase);
+                bool groove = f < 0.18f || std::fabs(across - 0.5f) < 0.06f;
+                col = groove ? Vec3{0.03f, 0.03f, 0.035f} : Vec3{0.17f, 0.17f, 0.18f};
+            } else {
+                // Sidewall: smooth, a thin raised ring and lettering dashes.
+                float side = v < 0.5f ? v / 0.3f : (1 - v) / 0.3f;
+                if (std::fabs(side - 0.55f) < 0.03f) col = {0.2f, 0.2f, 0.21f};
+                if (side > 0.62f && side < 0.78f && std::fmod(u * 40, 1.0f) < 0.55f && std::fmod(u * 4, 1.0f) < 0.45f)
+                    col = {0.24f, 0.24f, 0.25f};
+            }
+            c.at(x, y) = col;
+        }
     }
-    std::vector<Vec2> full = {{0, -9}, {kWheelR - 12, -9}};
-    full.insert(full.end(), tyre.begin(), tyre.end());
-    full.push_back({kWheelR - 12, 9});
-    full.push_back({0, 9});
-    Mesh t = lathe(full, 28, rubber, {1, 2, static_cast<int>(full.size()) - 3, static_cast<int>(full.size()) - 2});
-    append(w, t);
-    // Rim face with five spokes and a hub, on the outer side (+y).
-    append(w, cylinder(kWheelR - 13, 2, 24, chrome), {{0, 8.5f, 0}, {}, {1, 1, 1}});
-    for (int k = 0; k < 5; ++k)
-        append(w, box({kWheelR - 14, 3, 5}, chrome, 1, 1), {{0, 11.5f, 0}, rotY(72.0f * k), {1, 1, 1}});
-    append(w, box({kWheelR - 14, 3, 5}, chrome, 1, 1), {{(kWheelR - 14) / 2, 11.5f, 0}, {}, {1, 1, 1}});
-    append(w, sphere(6, 10, 5, chrome), {{0, 12, 0}, {}, {1, 1, 1}});
+    out.jpeg("car_tyre.jpg", c, 90, false);
+}
+
+// A wheel about its own y axis (the outer face towards +y): a textured
+// tyre first (its box holds the whole wheel), a dark barrel behind six
+// chrome spokes that run from the hub out to the rim lip, a hub cap.
+Mesh wheel(int tyreMat, int chrome, int barrel) {
+    Mesh w;
+    std::vector<Vec2> tyre;
+    for (int i = 0; i <= 16; ++i) {
+        float a = -kPi / 2 + kPi * i / 16;
+        tyre.push_back({kWheelR - 8 + 8 * std::cos(a), 11 * std::sin(a)});
+    }
+    tyre.front() = {kWheelR - 12, -10};
+    tyre.back() = {kWheelR - 12, 10};
+    append(w, lathe(tyre, 32, tyreMat));
+    append(w, cylinder(kWheelR - 11.5f, 2, 24, barrel), {{0, -1, 0}, {}, {1, 1, 1}});
+    append(w, torus(kWheelR - 12.5f, 1.8f, 32, 8, chrome), {{0, 8, 0}, {}, {1, 1, 1}});
+    const float inner = 4, outer = kWheelR - 13, len = outer - inner;
+    for (int k = 0; k < 6; ++k)
+        append(w, box({len, 2.5f, 4.5f}, chrome, 1, 1), {rotate(rotY(60.0f * k), Vec3{inner + len / 2, 6.5f, 0}), rotY(60.0f * k), {1, 1, 1}});
+    append(w, sphere(6, 14, 7, chrome), {{0, 7, 0}, {}, {1, 0.55f, 1}});
     return w;
 }
 
 }  // namespace
 
-BakedScene buildCar(TextureSink&) {
+BakedScene buildCar(TextureSink& out) {
+    paintTyre(out);
     SceneBuilder sb("car.sol", kFrames);
     sb.setAmbient({1, 1, 1});
 
@@ -108,7 +142,24 @@ BakedScene buildCar(TextureSink&) {
     glass.ambient = {0.02f, 0.02f, 0.03f};
     int mGlass = sb.material(glass);
     int mChrome = sb.material(reflective(tChrome, 0.9f, {0.7f, 0.7f, 0.7f}));
-    int mRubber = sb.material(matte({0.06f, 0.06f, 0.06f}, 0.3f));
+    // Wheel metal: less reflection and a low ambient, so the spokes keep
+    // their shading instead of burning out to one colour.
+    MaterialDesc rim = reflective(tChrome, 0.55f, {0.5f, 0.5f, 0.52f});
+    rim.ambient = {0.1f, 0.1f, 0.11f};
+    int mRim = sb.material(rim);
+    MaterialDesc tyre = reflective(tChrome, 0.07f, {0.9f, 0.9f, 0.95f}, sb.texture("car_tyre.jpg"));
+    tyre.ambient = {0.25f, 0.25f, 0.27f};
+    int mTyre = sb.material(tyre);
+    MaterialDesc barrel = matte({0.06f, 0.06f, 0.07f}, 0.3f);
+    int mBarrel = sb.material(barrel);
+    MaterialDesc reflector = reflective(tChrome, 0.85f, {0.3f, 0.3f, 0.32f});
+    reflector.ambient = {0.05f, 0.05f, 0.06f};
+    int mReflector = sb.material(reflector);
+    MaterialDesc lens = translucent({0.55f, 0.65f, 0.8f}, 0.4f, true, tGlass, 0.6f);
+    int mLens = sb.material(lens);
+    MaterialDesc shadow = translucent({0, 0, 0}, 0.16f, false);
+    shadow.ambient = {0, 0, 0};
+    int mShadow = sb.material(shadow);
     MaterialDesc head = matte({1, 1, 0.95f}, 0);
     head.ambient = {1, 0.97f, 0.9f};
     int mHead = sb.material(head);
@@ -139,19 +190,25 @@ BakedScene buildCar(TextureSink&) {
     for (int s = -1; s <= 1; s += 2) append(marks, box({10, 2, kRoadLen - 100}, mPaintLine), {{s * 320.0f, 1, roadMid - 1500 + 1500}, {}, {1, 1, 1}});
     int oMarks = sb.object("Markings", marks);
     sb.place(oMarks, {0, 0, 0});
+    // Guard rails with their posts (one material, so the rails' box holds
+    // the posts too), and street lights: poles and arms first, then the
+    // glowing lamp heads, all within the poles' box.
     Mesh rails;
     for (int s = -1; s <= 1; s += 2) {
         append(rails, box({8, 30, kRoadLen}, mRail, 3, 1, 40), {{s * 420.0f, 60, roadMid}, {}, {1, 1, 1}});
-        for (int i = 0; i < 40; ++i) append(rails, box({10, 60, 10}, mPost), {{s * 425.0f, 30, 1800 - i * 500.0f}, {}, {1, 1, 1}});
+        for (int i = 0; i < 40; ++i) append(rails, box({8, 60, 10}, mRail), {{s * 420.0f, 30, 1800 - i * 500.0f}, {}, {1, 1, 1}});
     }
+    int oRails = sb.object("GuardRails", rails);
+    sb.place(oRails, {});
+    Mesh lights;
     for (int i = 0; i < 14; ++i) {
         float z = 1500 - i * 1500.0f, s = i % 2 ? 1.0f : -1.0f;
-        append(rails, cylinder(8, 700, 10, mPost), {{s * 500, 0, z}, {}, {1, 1, 1}});
-        append(rails, box({150, 10, 16}, mPost, 3, 1), {{s * 440, 700, z}, {}, {1, 1, 1}});
-        append(rails, box({60, 8, 24}, mLampGlow, 3, 1), {{s * 380, 692, z}, {}, {1, 1, 1}});
+        append(lights, cylinder(8, 700, 10, mPost), {{s * 560, 0, z}, {}, {1, 1, 1}});
+        append(lights, box({200, 10, 16}, mPost, 3, 1), {{s * 470, 700, z}, {}, {1, 1, 1}});
+        append(lights, box({60, 8, 14}, mLampGlow, 3, 1), {{s * 400, 692, z}, {}, {1, 1, 1}});
     }
-    int oRails = sb.object("Roadside", rails);
-    sb.place(oRails, {});
+    int oLights = sb.object("StreetLights", lights);
+    sb.place(oLights, {});
 
     // The car: body, lights and wheels, driving along -z.
     auto carPose = [](int f) {
@@ -160,13 +217,17 @@ BakedScene buildCar(TextureSink&) {
         return Pose{{0, bob, z}, normalize(rotY(90) * rotX(0.25f * std::sin(f * 0.21f)))};
     };
     Mesh body = carBody(mPaint, mGlass);
-    // Head lights at the front corners, tail lights at the back, bumpers.
+    // Head lights at the front corners: a chrome reflector bowl round a
+    // small bright bulb under a clear lens; tail lights at the back,
+    // bumpers; all inside the body's length.
     for (int s = -1; s <= 1; s += 2) {
-        append(body, sphere(12, 12, 6, mHead), {{212, 62, s * 58.0f}, {}, {0.6f, 0.7f, 1.6f}});
+        append(body, sphere(12, 14, 7, mReflector), {{208, 62, s * 58.0f}, {}, {0.55f, 0.75f, 1.6f}});
+        append(body, sphere(4.5f, 10, 5, mHead), {{213, 62, s * 58.0f}, {}, {0.7f, 1, 1}});
+        append(body, sphere(12.4f, 14, 7, mLens), {{209, 62, s * 58.0f}, {}, {0.58f, 0.78f, 1.62f}});
         append(body, sphere(10, 12, 6, mTail), {{-218, 74, s * 60.0f}, {}, {0.5f, 0.6f, 1.8f}});
     }
-    append(body, box({14, 12, 150}, mChrome, 5, 2), {{224, 40, 0}, {}, {1, 1, 1}});
-    append(body, box({14, 12, 150}, mChrome, 5, 2), {{-226, 44, 0}, {}, {1, 1, 1}});
+    append(body, box({14, 12, 150}, mChrome, 5, 2), {{216, 40, 0}, {}, {1, 1, 1}});
+    append(body, box({14, 12, 150}, mChrome, 5, 2), {{-217, 44, 0}, {}, {1, 1, 1}});
     int oCar = sb.object("CarBody", body, -1, false);
     sb.animate(oCar, carPose);
     const char* flares[4] = {"FlareDummy01", "FlareDummy02", "FlareDummy03", "FlareDummy04"};
@@ -175,7 +236,7 @@ BakedScene buildCar(TextureSink&) {
         int d = sb.marker(flares[i], oCar);
         sb.place(d, flarePos[i]);
     }
-    Mesh w = wheel(mRubber, mChrome);
+    Mesh w = wheel(mTyre, mRim, mBarrel);
     const Vec3 wheelAt[4] = {{140, kWheelR, -80}, {140, kWheelR, 80}, {-140, kWheelR, -80}, {-140, kWheelR, 80}};
     for (int i = 0; i < 4; ++i) {
         // Wheel axle along its own y; turn it so y points out of the side.
@@ -187,6 +248,14 @@ BakedScene buildCar(TextureSink&) {
             return Pose{wheelAt[i], normalize(side * axisAngle({0, 1, 0}, ang))};
         });
     }
+
+    // A soft shadow under the car: stacked translucent dark layers, each
+    // a little smaller, darkest in the middle.
+    Mesh shade;
+    for (int k = 0; k < 5; ++k)
+        append(shade, box({250 - 24.0f * k, 0.3f, 500 - 30.0f * k}, mShadow, 20, 2), {{0, 0.5f + 0.35f * k, 0}, {}, {1, 1, 1}});
+    int oShadow = sb.object("CarShadow", shade, -1, false);
+    sb.animate(oShadow, [](int f) { return Pose{{0, 0, 600 - f * kSpeed}, {}}; });
 
     // Lights: low dusk sun, sky fill, and the head-light spots.
     int tSun = sb.marker("Sun.Target");
@@ -205,25 +274,39 @@ BakedScene buildCar(TextureSink&) {
     auto carAt = [=](float f) { return Vec3{0, 0, 600 - f * kSpeed}; };
     int t0 = sb.marker("Camera01.Target");
     int c0 = sb.camera("Camera01", {50, 2, 30000}, t0);
-    sb.animate(c0, [=](int f) { return Pose{carAt(f) + Vec3{90 - f * 0.8f, 28, -760 + f * 3.2f}, {}}; });
+    // Low in front, closing in on the car (the approach stops short of it).
+    sb.animate(c0, [=](int f) {
+        float k = static_cast<float>(std::min(f, 130));
+        return Pose{carAt(f) + Vec3{90 - k * 0.8f, 28, -760 + k * 3.2f}, {}};
+    });
     sb.animate(t0, [=](int f) { return Pose{carAt(f) + Vec3{0, 70, -120}, {}}; });
     int t1 = sb.marker("Camera02.Target");
-    int c1 = sb.camera("Camera02", {48, 2, 30000}, t1);
+    // Side tracking: far enough out that the whole car stays in frame,
+    // swinging from a rear three-quarter view to a front one; it stays
+    // between the guard rail and the street lights, high enough to see the
+    // wheels over the rail.
+    int c1 = sb.camera("Camera02", {50, 2, 30000}, t1);
     sb.animate(c1, [=](int f) {
-        float a = -30 + 55 * smoothstep((f - 75) / 187.0f);
+        float k = smoothstep((f - 75) / 187.0f);
+        float a = -32 + 64 * k, dist = 545 - 25 * k;
         Vec3 c = carAt(f);
-        return Pose{c + Vec3{370 * std::cos(radians(a)), 85, -370 * std::sin(radians(a))}, {}};
+        return Pose{c + Vec3{dist * std::cos(radians(a)), 125 - 20 * k, -dist * std::sin(radians(a))}, {}};
     });
-    sb.animate(t1, [=](int f) { return Pose{carAt(f) + Vec3{0, 60, 0}, {}}; });
+    sb.animate(t1, [=](int f) {
+        float k = smoothstep((f - 75) / 187.0f);
+        return Pose{carAt(f) + Vec3{0, 55, 40 - 80 * k}, {}};
+    });
     int t2 = sb.marker("Camera03.Target");
     int c2 = sb.camera("Camera03", {45, 2, 30000}, t2);
+    // Wheel close-up, then a pull back up and behind, inside the guard
+    // rail, to show the whole car.
     sb.animate(c2, [=](int f) {
         float pull = smoothstep((f - 320) / 60.0f);
-        return Pose{carAt(f) + Vec3{200 + 350 * pull, 38 + 40 * pull, -250 + 60 * std::sin(f * 0.02f) + 300 * pull}, {}};
+        return Pose{carAt(f) + Vec3{200 + 120 * pull, 38 + 170 * pull, -250 + 60 * std::sin(f * 0.02f) + 520 * pull}, {}};
     });
     sb.animate(t2, [=](int f) {
         float pull = smoothstep((f - 320) / 60.0f);
-        return Pose{carAt(f) + Vec3{80, kWheelR, -140 + 140 * pull}, {}};
+        return Pose{carAt(f) + Vec3{80 - 80 * pull, kWheelR + 30 * pull, -140 + 100 * pull}, {}};
     });
     int t3 = sb.marker("Camera04.Target");
     int c3 = sb.camera("Camera04", {58, 2, 30000}, t3);

@@ -63,18 +63,24 @@ BakedScene buildHall(TextureSink&) {
     int oShell = sb.object("Walls", shell);
     sb.place(oShell, {});
     // Ceiling with beams across.
-    Mesh ceiling = box({2 * kHalfX + 200, 60, 2 * kHalfZ + 200}, mCeiling, 0, 1, 10, 300);
-    for (int k = -5; k <= 5; ++k) append(ceiling, box({2 * kHalfX, 50, 40}, mWood, 4, 1, 4, 200), {{0, -50, k * 250.0f}, {}, {1, 1, 1}});
-    int oCeiling = sb.object("Ceiling", ceiling);
+    // (Beams are an object of their own: each object's first material
+    // group must span all of it, or the engine drops it with that group.)
+    int oCeiling = sb.object("Ceiling", box({2 * kHalfX + 200, 60, 2 * kHalfZ + 200}, mCeiling, 0, 1, 10, 300));
     sb.place(oCeiling, {0, kHeight + 30, 0});
+    Mesh beams;
+    for (int k = -5; k <= 5; ++k) append(beams, box({2 * kHalfX, 50, 40}, mWood, 4, 1, 4, 200), {{0, -50, k * 250.0f}, {}, {1, 1, 1}});
+    int oBeams = sb.object("Beams", beams);
+    sb.place(oBeams, {0, kHeight + 30, 0});
 
     // Columns: base, fluted-looking shaft (many sides), capital.
     std::vector<Vec2> prof = {{0, 0}, {62, 0}, {62, 22}, {54, 28}, {48, 34}, {42, 40}, {38, 430},
                               {44, 440}, {52, 452}, {60, 462}, {60, kColumnTop}, {0, kColumnTop}};
     Mesh column = lathe(prof, 20, mMarble, {1, 2, 5, 6, 9, 10});
-    Mesh arcades;
+    Mesh columns, arcades;
     for (int s = -1; s <= 1; s += 2)
-        for (int k = -2; k <= 2; ++k) append(arcades, column, {{s * kColumnX, 0, k * kBay}, {}, {1, 1, 1}});
+        for (int k = -2; k <= 2; ++k) append(columns, column, {{s * kColumnX, 0, k * kBay}, {}, {1, 1, 1}});
+    int oColumns = sb.object("Columns", columns);
+    sb.place(oColumns, {});
     // Arched walls over the columns: one bay outline per gap, extruded.
     std::vector<Vec2> bayOutline;
     float R = kBay / 2 - 60, H = kHeight + 20 - kColumnTop;
@@ -98,29 +104,36 @@ BakedScene buildHall(TextureSink&) {
     int oArcades = sb.object("Arcades", arcades);
     sb.place(oArcades, {});
 
-    // Lamps: chain from the ceiling, brass shade, glowing bulb; each sways.
+    // Lamps: a long chain from the ceiling, a small brass shade and a
+    // glowing bulb, each swaying. Shade and bulb are small beside the flare
+    // drawn on the bulb (30 units across), so the flare reads as the
+    // bulb's glare rather than a dot on a big lamp. The bulb is an object of
+    // its own (it hangs below the shade's box).
+    constexpr float kDrop = 470;  // ceiling to the bulb's centre
     for (int i = 0; i < 4; ++i) {
         float z = -750 + i * 500.0f;
         Mesh lamp;
         std::vector<Vec3> chain;
-        for (int k = 0; k <= 6; ++k) chain.push_back({0, -k * 50.0f, 0});
-        append(lamp, tube(chain, 2.5f, 6, mBrass));
-        std::vector<Vec2> shade = {{0, -330}, {70, -330}, {66, -318}, {40, -290}, {14, -270}, {8, -262}, {0, -258}};
+        for (int k = 0; k <= 10; ++k) chain.push_back({0, -k * (kDrop - 30) / 10, 0});
+        append(lamp, tube(chain, 1.6f, 6, mBrass));
+        std::vector<Vec2> shade = {{0, -kDrop + 4}, {34, -kDrop + 4}, {32, -kDrop + 10}, {20, -kDrop + 24},
+                                   {7, -kDrop + 34}, {4, -kDrop + 38}, {0, -kDrop + 40}};
         append(lamp, lathe(shade, 24, mBrass, {1, 2}));
-        std::vector<Vec2> inside = {{0, -326}, {64, -326}, {38, -292}, {12, -272}, {0, -270}};
+        std::vector<Vec2> inside = {{0, -kDrop + 6}, {31, -kDrop + 6}, {19, -kDrop + 23}, {6, -kDrop + 33}, {0, -kDrop + 34}};
         Mesh inner = lathe(inside, 24, mShadeInside, {1});
         flipInsideOut(inner);
         append(lamp, inner);
-        append(lamp, sphere(17, 14, 8, mBulb), {{0, -335, 0}, {}, {1, 1, 1}});
         int oLamp = sb.object("Lamp0" + std::to_string(i + 1), lamp, -1, false);
         float phase = i * 1.7f;
         sb.animate(oLamp, [=](int f) {
             float sway = 2.2f * std::sin(f * 0.05f + phase);
             return Pose{{0, kHeight, z}, normalize(rotZ(sway) * rotX(0.8f * std::cos(f * 0.043f + phase)))};
         });
+        int oBulb = sb.object("Bulb0" + std::to_string(i + 1), sphere(7, 12, 8, mBulb), oLamp);
+        sb.place(oBulb, {0, -kDrop, 0});
         int flare = sb.marker("FLARE0" + std::to_string(i + 1), oLamp);
         // Just below the bulb: a flare inside it would be hidden by its depth.
-        sb.place(flare, {0, -358, 0});
+        sb.place(flare, {0, -kDrop - 10, 0});
         int pool = sb.marker("Pool0" + std::to_string(i + 1), oLamp);
         sb.place(pool, {0, -kHeight, 0});
         int light = sb.light("LampLight0" + std::to_string(i + 1), {LightKind::Spot, {1, 0.88f, 0.65f}, 1.2f, 45, 95}, pool, flare);

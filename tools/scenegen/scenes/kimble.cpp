@@ -101,9 +101,11 @@ Mesh pegMesh(int material) {
 // Die of size 36 with pips: faces 1..6 on +y, +x, +z, -z, -x, -y.
 Mesh dieMesh(int body, int pip) {
     Mesh m = box({36, 36, 36}, body, 6, 2);
+    // Pips: flattened discs just proud of each face, inside the body's box.
     Mesh dot = sphere(3.6f, 8, 4, pip);
     auto face = [&](Vec3 n, Vec3 a, Vec3 b, std::initializer_list<Vec2> spots) {
-        for (Vec2 s : spots) append(m, dot, {n * 17.2f + a * (s.x * 9) + b * (s.y * 9), {}, {1, 1, 1}});
+        Vec3 squash{1 - 0.75f * std::fabs(n.x), 1 - 0.75f * std::fabs(n.y), 1 - 0.75f * std::fabs(n.z)};
+        for (Vec2 s : spots) append(m, dot, {n * 17.0f + a * (s.x * 9) + b * (s.y * 9), {}, squash});
     };
     Vec3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
     face(Y, X, Z, {{0, 0}});
@@ -136,6 +138,9 @@ BakedScene buildKimble(TextureSink& out) {
     int texPlastic = sb.texture("plastic.jpg");
 
     int mBoard = sb.material(textured(texBoard, {1, 1, 1}, 0.7f));
+    MaterialDesc boardBody = reflective(texChrome, 0.12f, {0.16f, 0.17f, 0.2f});
+    boardBody.baseTexture = texPlastic;
+    int mBoardBody = sb.material(boardBody);
     int mWood = sb.material(textured(texWood, {0.95f, 0.85f, 0.75f}));
     int mFloor = sb.material(textured(texTiles, {0.7f, 0.68f, 0.65f}));
     int mRim = sb.material(reflective(texChrome, 0.45f, {0.25f, 0.25f, 0.28f}));
@@ -160,8 +165,17 @@ BakedScene buildKimble(TextureSink& out) {
     int oFloor = sb.object("Floor", box({8000, 20, 8000}, mFloor, 0, 1, 8, 400));
     sb.place(oFloor, {0, -750, 0});
 
-    // Board: plastic slab with the painted top, a chrome frame.
-    Mesh board = box({2 * kBoardHalf, kBoardTop, 2 * kBoardHalf}, mBoard, 7, 2, 6);
+    // Board: a plain plastic slab whose flat top carries the printed
+    // picture; the sides and bevels stay plain (the body comes first, so its
+    // group's box holds the whole board).
+    Mesh printed = box({2 * kBoardHalf, kBoardTop, 2 * kBoardHalf}, mBoard, 7, 2, 6);
+    Mesh board;
+    board.verts = printed.verts;
+    for (const Tri& t : printed.groups[0].tris) {
+        bool top = printed.verts[t.a].n.y > 0.999f && printed.verts[t.b].n.y > 0.999f && printed.verts[t.c].n.y > 0.999f;
+        board.group(top ? mBoard : mBoardBody).tris.push_back(t);
+    }
+    if (board.groups[0].material != mBoardBody) std::swap(board.groups[0], board.groups[1]);
     int oBoard = sb.object("Board", board);
     sb.place(oBoard, {0, kBoardTop / 2, 0});
     Mesh rim = torus(80, 5, 40, 8, mRim);
@@ -180,8 +194,8 @@ BakedScene buildKimble(TextureSink& out) {
             float t = (f - pops[p]) / 16.0f;
             if (t >= 1) q = dieFaces[p + 1];
             if (t >= 0 && t < 1) {
-                pos.y += 62 * hop(t);
-                pos.x += 10 * std::sin(t * kPi * 2);
+                pos.y += 34 * hop(t);
+                pos.x += 8 * std::sin(t * kPi * 2);
                 q = normalize(axisAngle({0.3f, 1, 0.2f}, 2 * kPi * easeOut(t)) * slerp(dieFaces[p], dieFaces[p + 1], t));
             }
             // A small settling bounce.
@@ -190,14 +204,16 @@ BakedScene buildKimble(TextureSink& out) {
         return Pose{pos, q};
     });
 
-    // The dome: a clear hemisphere pressed down at each pop.
+    // The dome: a clear tall half-ellipsoid pressed down at each pop, high
+    // enough that the tumbling die (its corners reach 31 units from its
+    // centre) never touches it.
     std::vector<Vec2> domeProf;
-    for (int i = 0; i <= 10; ++i) {
-        float a = kPi / 2 * i / 10;
-        domeProf.push_back({72 * std::cos(a), 6 + 66 * std::sin(a)});
+    for (int i = 0; i <= 12; ++i) {
+        float a = kPi / 2 * i / 12;
+        domeProf.push_back({74 * std::cos(a), 6 + 96 * std::sin(a)});
     }
     domeProf.back().x = 0;
-    domeProf.insert(domeProf.begin(), Vec2{72, 0});
+    domeProf.insert(domeProf.begin(), Vec2{74, 0});
     Mesh domeMesh = lathe(domeProf, 36, mDome);
     int oDome = sb.object("Dome", domeMesh);
     sb.animate(oDome, [=](int f) {

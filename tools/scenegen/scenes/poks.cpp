@@ -1,8 +1,8 @@
 // "poks.sol": pop. Twenty-four glossy balls sit packed round a spiky
 // chrome core and burst outward on the beat: every 20 frames from frame 5
-// (the part's first frame, on its accent), each burst in new directions,
-// then fall back in for the next. The core spins at each burst. One
-// camera orbits, nudged towards the burst on every hit.
+// (the part's first frame, on its accent), each burst in its own shape
+// and size, then fall back in for the next. The core spins at each burst.
+// One camera moves to a new vantage for each burst, punching in on the hit.
 #include <cmath>
 
 #include "scenes/common.h"
@@ -15,7 +15,8 @@ constexpr int kFrames = 191;
 constexpr int kFirstBeat = 5, kBeatGap = 20;
 constexpr int kBalls = 24;
 
-// Unit direction of ball i in burst n: spread over a sphere, turned per burst.
+// Resting slot of ball i before burst n: spread over a sphere round the
+// core, turned per burst.
 Vec3 burstDirection(int i, int n) {
     float golden = 2.39996f;
     float y = 1 - 2 * (i + 0.5f) / kBalls;
@@ -23,6 +24,42 @@ Vec3 burstDirection(int i, int n) {
     float a = i * golden + n * 0.9f;
     Vec3 d{r * std::cos(a), y, r * std::sin(a)};
     return normalize(rotate(normalize(axisAngle({hash01(n, 1), 1, hash01(n, 2)}, n * 1.3f)), d));
+}
+
+// Where ball i flies in burst n, as a multiple of its reach: each burst
+// has its own shape (a sphere, a flat spinning ring, two jets, a spiral
+// arm, a burst thrown to one side) and its own size, so the nine pops
+// differ.
+Vec3 burstTarget(int i, int n) {
+    float u = (i + 0.5f) / kBalls;
+    Quat tilt = normalize(axisAngle({hash01(n, 3) - 0.5f, 1, hash01(n, 4) - 0.5f}, n * 0.7f));
+    float size = 0.8f + 0.55f * hash01(n, 5);
+    Vec3 d;
+    switch (n % 5) {
+        case 0: d = burstDirection(i, n); break;
+        case 1: {  // ring
+            float a = u * 2 * kPi;
+            d = Vec3{std::cos(a), 0.08f * std::sin(a * 3), std::sin(a)} * 1.15f;
+            break;
+        }
+        case 2: {  // two jets, up and down
+            float s = i % 2 ? 1.0f : -1.0f, k = (i / 2) / (kBalls / 2.0f);
+            float a = i * 2.39996f;
+            d = Vec3{0.3f * k * std::cos(a), s * (0.5f + 0.9f * k), 0.3f * k * std::sin(a)} * 1.2f;
+            break;
+        }
+        case 3: {  // spiral arm
+            float a = u * 3 * kPi;
+            d = Vec3{std::cos(a), -0.6f + 1.2f * u, std::sin(a)} * (0.35f + 0.85f * u);
+            break;
+        }
+        default: {  // thrown to one side, fanning out
+            Vec3 s = burstDirection(i, n);
+            d = normalize(s + Vec3{1.3f, 0.2f, 0}) * (0.6f + 0.6f * hash01(i, n + 40));
+            break;
+        }
+    }
+    return rotate(tilt, d) * size;
 }
 }  // namespace
 
@@ -79,12 +116,13 @@ BakedScene buildPoks(TextureSink&) {
             if (n < 0) {
                 p = dirNow * rest;  // packed round the core, waiting
             } else if (t < 7) {
-                p = dirNow * lerp(rest, reach, easeOut(t / 7));  // the pop
+                p = lerp(dirNow * rest, burstTarget(i, n) * reach, easeOut(t / 7));  // the pop
             } else {
-                // Float at the edge, then fall back into the next burst's slot.
+                // Drift on at the edge, then fall back into the next burst's slot.
                 float back = smoothstep((t - 9) / 11);
+                Vec3 out = burstTarget(i, n) * reach;
                 Vec3 next = burstDirection(i, n + 1);
-                p = lerp(dirNow * (reach + 12 * (t - 7) / 13), next * rest, back * back);
+                p = lerp(out * (1 + 0.05f * (t - 7) / 13), next * rest, back * back);
             }
             Quat q = axisAngle({hash01(i, 5), 1, hash01(i, 6)}, f * 0.08f);
             return Pose{p, q};
@@ -101,11 +139,23 @@ BakedScene buildPoks(TextureSink&) {
 
     int t = sb.marker("Camera01.Target");
     int c = sb.camera("Camera01", {58, 2, 20000}, t);
-    sb.animate(c, [](int f) {
+    // A new vantage for each burst: height, distance and the way round
+    // change from beat to beat, eased between the hits, with a punch in
+    // on every hit.
+    KeyTrack<float> height, dist, angle;
+    float a = 60;
+    for (int n = 0; n * kBeatGap + kFirstBeat < kFrames + kBeatGap; ++n) {
+        float beat = static_cast<float>(kFirstBeat + n * kBeatGap);
+        height.add(beat, (n % 3 == 0 ? 60.0f : n % 3 == 1 ? 300.0f : -200.0f) + 60 * hash01(n, 21));
+        dist.add(beat, 560 + 160 * hash01(n, 22) - 4 * n);
+        angle.add(beat, a);
+        a += (n % 4 == 2 ? -25.0f : 40.0f) + 20 * hash01(n, 23);
+    }
+    sb.animate(c, [=](int f) {
         float punch = 0;
         for (int b = kFirstBeat; b <= f; b += kBeatGap) punch = std::max(punch, 1 - (f - b) / 6.0f);
-        float dist = 640 - f * 0.7f - 50 * punch;
-        return Pose{orbit({0, 0, 0}, dist, 60 + f * 0.45f, 120 * std::sin(f * 0.012f) + 60), {}};
+        float x = static_cast<float>(f);
+        return Pose{orbit({0, 0, 0}, dist.at(x) - 60 * punch, angle.at(x), height.at(x)), {}};
     });
     sb.place(t, {});
     return sb.bake();

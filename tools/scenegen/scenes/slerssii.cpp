@@ -1,8 +1,8 @@
 // "slerssii.sol": abstract liquid. Lumpy mercury-like blobs drift on slow
 // orbits through one another, so they seem to merge and part, wrapped in
 // large translucent shells (one blended, one additive) that turn the other
-// way; small droplets circle them. Two cameras: 0 a slow orbit, 1 a
-// closer, lower drift through the group.
+// way; small droplets circle them. Two cameras: 0 a descending crane
+// round the group, 1 a closer, lower drift through the group.
 #include <cmath>
 
 #include "scenes/common.h"
@@ -95,8 +95,17 @@ BakedScene buildSlerssii(TextureSink&) {
     // Camera 0: slow orbit at a distance; camera 1: a closer drift.
     int t0 = sb.marker("Camera01.Target");
     int c0 = sb.camera("Camera01", {55, 2, 20000}, t0);
-    sb.animate(c0, [](int f) { return Pose{orbit({0, 0, 0}, 720 - f * 0.8f, 30 + f * 0.3f, 140 - f * 0.4f), {}}; });
-    sb.animate(t0, [](int f) { return Pose{{0, 10 * std::sin(f * 0.02f), 0}, {}}; });
+    // A descending crane round the group: in from far above to the shell's
+    // edge at its level, sweeping a third of the way round.
+    sb.animate(c0, [](int f) {
+        float k = easeInOut(f / 184.0f);
+        return Pose{orbit({0, 0, 0}, lerp(820, 450, k), 10 + 115 * k, lerp(330, -30, k)), {}};
+    });
+    sb.animate(t0, [](int f) {
+        float k = easeInOut(f / 184.0f);
+        return Pose{{40 * (1 - k), -30 + 40 * k + 10 * std::sin(f * 0.02f), 0}, {}};
+    });
+    sb.roll(c0, [](int f) { return radians(-6 * easeInOut(f / 184.0f)); });
     int t1 = sb.marker("Camera02.Target");
     int c1 = sb.camera("Camera02", {62, 2, 20000}, t1);
     sb.animate(c1, [](int f) { return Pose{orbit({0, 0, 0}, 420 + 60 * std::sin(f * 0.01f), 200 - f * 0.35f, -60 + f * 0.3f), {}}; });

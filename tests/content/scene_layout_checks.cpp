@@ -1,0 +1,212 @@
+// Checks of how the generated scenes are laid out in space, frame by frame:
+// every object stays drawable while any of it is in view (the engine skips
+// a whole object when its first group's box is out of view), the cameras
+// never pass through a solid prop, and the board game's die stays under
+// its dome while it jumps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <tuple>
+
+#include "content/scene_support.h"
+
+namespace orv {
+namespace {
+
+using namespace scenecheck;
+
+struct Box {
+    double lo[3] = {1e30, 1e30, 1e30};
+    double hi[3] = {-1e30, -1e30, -1e30};
+    void add(const SceneVertex& v) {
+        double p[3] = {v.x, v.y, v.z};
+        for (int j = 0; j < 3; ++j) {
+            lo[j] = std::min(lo[j], p[j]);
+            hi[j] = std::max(hi[j], p[j]);
+        }
+    }
+    [[nodiscard]] bool contains(const double p[3], double margin) const {
+        for (int j = 0; j < 3; ++j)
+            if (p[j] < lo[j] - margin || p[j] > hi[j] + margin) return false;
+        return true;
+    }
+    [[nodiscard]] double diagonal() const {
+        return std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                         (hi[2] - lo[2]) * (hi[2] - lo[2]));
+    }
+};
+
+// A world point in an object's model space at a pose (the inverse of the
+// rotation followed by the translation).
+void toModel(const TransformSample& pose, const float world[3], double out[3]) {
+    double r[3][3];
+    rotationMatrix(pose.rotation, r);
+    double d[3] = {world[0] - pose.position[0], world[1] - pose.position[1], world[2] - pose.position[2]};
+    for (int i = 0; i < 3; ++i) out[i] = d[0] * r[i][0] + d[1] * r[i][1] + d[2] * r[i][2];
+}
+void toWorld(const TransformSample& pose, const SceneVertex& v, double out[3]) {
+    double r[3][3];
+    rotationMatrix(pose.rotation, r);
+    double p[3] = {v.x, v.y, v.z};
+    for (int j = 0; j < 3; ++j) out[j] = p[0] * r[0][j] + p[1] * r[1][j] + p[2] * r[2][j] + pose.position[j];
+}
+
+// The solid parts of an object: its opaque triangles split into pieces
+// that share welded vertex positions, each with its model-space box.
+std::vector<Box> solidParts(const SceneObject& o) {
+    std::map<std::tuple<long, long, long>, int> weld;
+    std::vector<int> wid(o.vertices.size());
+    for (size_t i = 0; i < o.vertices.size(); ++i) {
+        const auto& v = o.vertices[i];
+        auto key = std::make_tuple(std::lround(v.x * 64), std::lround(v.y * 64), std::lround(v.z * 64));
+        wid[i] = weld.emplace(key, static_cast<int>(weld.size())).first->second;
+    }
+    std::vector<int> parent(weld.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto find = [&](int a) {
+        while (parent[a] != a) a = parent[a] = parent[parent[a]];
+        return a;
+    };
+    std::vector<bool> used(weld.size(), false);
+    for (const auto& g : o.groups) {
+        if (!g.material || g.material->opacity < 1.0f) continue;
+        for (size_t t = 0; t + 2 < g.triangles.size(); t += 3) {
+            int a = find(wid[g.triangles[t]]);
+            for (int k = 0; k < 3; ++k) {
+                used[wid[g.triangles[t + k]]] = true;
+                parent[find(wid[g.triangles[t + k]])] = a;
+            }
+        }
+    }
+    std::map<int, Box> parts;
+    for (size_t i = 0; i < o.vertices.size(); ++i)
+        if (used[wid[i]]) parts[find(wid[i])].add(o.vertices[i]);
+    std::vector<Box> out;
+    for (auto& [root, box] : parts) out.push_back(box);
+    return out;
+}
+
+class SceneLayout : public ::testing::TestWithParam<Expected> {};
+
+// The engine draws an object only while its first group's box is in view,
+// so that box must hold every vertex: a room whose first group is its
+// floor would vanish whenever the camera looks up.
+TEST_P(SceneLayout, FirstGroupBoxHoldsTheWholeObject) {
+    auto scene = source().load(GetParam().file);
+    ASSERT_TRUE(scene) << GetParam().file << " missing from " << source().describe();
+    for (const auto& o : scene->objects) {
+        if (o.groups.empty() || o.groups[0].triangles.empty()) continue;
+        Box first, all;
+        for (uint32_t i : o.groups[0].triangles) first.add(o.vertices[i]);
+        for (const auto& v : o.vertices) all.add(v);
+        double margin = 0.001 * all.diagonal() + 0.01;
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_LE(first.lo[j], all.lo[j] + margin) << o.name << " axis " << j;
+            EXPECT_GE(first.hi[j], all.hi[j] - margin) << o.name << " axis " << j;
+        }
+    }
+}
+
+// Every camera, in every frame, stays out of the solid parts of the props
+// (by their boxes, grown by the near clip distance). The enclosing set
+// (a part whose box holds every camera in every frame: a room, a dome)
+// is what the cameras look at from inside and does not count.
+TEST_P(SceneLayout, CamerasStayClearOfSolidProps) {
+    auto scene = source().load(GetParam().file);
+    ASSERT_TRUE(scene);
+    struct Part {
+        size_t object;
+        Box box;
+    };
+    std::vector<Part> parts;
+    for (size_t i = 0; i < scene->objects.size(); ++i)
+        for (const Box& b : solidParts(scene->objects[i])) parts.push_back({i, b});
+
+    std::vector<std::vector<TransformSample>> objectPose(scene->objects.size());
+    for (size_t i = 0; i < scene->objects.size(); ++i)
+        for (int f = 0; f < scene->frameCount; ++f)
+            objectPose[i].push_back(poseAt(*scene, scene->objects[i].id, scene->objects[i].transform, f));
+    auto inside = [&](const Part& p, const SceneCamera& cam, int f, double margin) {
+        TransformSample c = poseAt(*scene, cam.id, cam.transform, f);
+        double local[3];
+        toModel(objectPose[p.object][f], c.position, local);
+        return p.box.contains(local, margin);
+    };
+
+    std::vector<bool> enclosing(parts.size(), true);
+    for (size_t k = 0; k < parts.size(); ++k)
+        for (const auto& cam : scene->cameras)
+            for (int f = 0; f < scene->frameCount && enclosing[k]; ++f)
+                enclosing[k] = inside(parts[k], cam, f, 0);
+
+    for (const auto& cam : scene->cameras) {
+        int reported = 0;
+        for (int f = 0; f < scene->frameCount && reported < 3; ++f)
+            for (size_t k = 0; k < parts.size(); ++k) {
+                if (enclosing[k] || !inside(parts[k], cam, f, cam.nearClip)) continue;
+                ADD_FAILURE() << cam.name << " at frame " << f << " is inside a part of "
+                              << scene->objects[parts[k].object].name;
+                ++reported;
+                break;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, SceneLayout, ::testing::ValuesIn(expectations()),
+                         [](const auto& info) {
+                             std::string n = info.param.file;
+                             return n.substr(0, n.find('.'));
+                         });
+
+const SceneObject* objectNamed(const Scene& scene, const std::string& name) {
+    for (const auto& o : scene.objects)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+// The die hops and tumbles under the clear dome: in every frame each of
+// its corners lies within the dome's surface of revolution (the dome's own
+// vertices give its height at each distance from its axis).
+TEST(KimbleDie, StaysInsideItsDomeInEveryFrame) {
+    auto scene = source().load("kimble.sol");
+    ASSERT_TRUE(scene);
+    const SceneObject* die = objectNamed(*scene, "Die");
+    const SceneObject* dome = objectNamed(*scene, "Dome");
+    ASSERT_TRUE(die && dome);
+    // The dome's profile, (distance from the axis, height), in its model space.
+    // Sorted by distance, with the highest point at that distance or beyond:
+    // a lower bound of the dome's height at any distance.
+    std::vector<std::pair<double, double>> profile;
+    for (const auto& v : dome->vertices) profile.push_back({std::hypot(v.x, v.z), v.y});
+    std::sort(profile.begin(), profile.end());
+    for (size_t i = profile.size(); i-- > 1;) profile[i - 1].second = std::max(profile[i - 1].second, profile[i].second);
+    auto roofAt = [&](double r) {
+        auto it = std::lower_bound(profile.begin(), profile.end(), std::make_pair(r, -1e30));
+        return it == profile.end() ? -1e30 : it->second;
+    };
+    int failures = 0;
+    for (int f = 0; f < scene->frameCount && failures < 3; ++f) {
+        TransformSample diePose = poseAt(*scene, die->id, die->transform, f);
+        TransformSample domePose = poseAt(*scene, dome->id, dome->transform, f);
+        for (const auto& v : die->vertices) {
+            double w[3], local[3];
+            toWorld(diePose, v, w);
+            float wf[3] = {static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])};
+            toModel(domePose, wf, local);
+            double r = std::hypot(local[0], local[2]);
+            if (local[1] <= roofAt(r)) continue;
+            ADD_FAILURE() << "die corner outside the dome at frame " << f << " (r " << r << ", height "
+                          << local[1] << ", roof " << roofAt(r) << ")";
+            ++failures;
+            break;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orv
