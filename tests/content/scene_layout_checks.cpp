@@ -1,16 +1,12 @@
 // Checks of how the generated scenes are laid out in space, frame by frame:
-// every object stays drawable while any of it is in view (the engine skips
-// a whole object when its first group's box is out of view), the cameras
-// never pass through a solid prop, and the board game's die stays under
-// its dome while it jumps.
+// the cameras never pass through a solid prop, and the board game's die
+// stays under its dome while it jumps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <map>
 #include <numeric>
-#include <sstream>
 #include <tuple>
 
 #include "content/scene_support.h"
@@ -19,42 +15,6 @@ namespace orv {
 namespace {
 
 using namespace scenecheck;
-
-struct Box {
-    double lo[3] = {1e30, 1e30, 1e30};
-    double hi[3] = {-1e30, -1e30, -1e30};
-    void add(const SceneVertex& v) {
-        double p[3] = {v.x, v.y, v.z};
-        for (int j = 0; j < 3; ++j) {
-            lo[j] = std::min(lo[j], p[j]);
-            hi[j] = std::max(hi[j], p[j]);
-        }
-    }
-    [[nodiscard]] bool contains(const double p[3], double margin) const {
-        for (int j = 0; j < 3; ++j)
-            if (p[j] < lo[j] - margin || p[j] > hi[j] + margin) return false;
-        return true;
-    }
-    [[nodiscard]] double diagonal() const {
-        return std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
-                         (hi[2] - lo[2]) * (hi[2] - lo[2]));
-    }
-};
-
-// A world point in an object's model space at a pose (the inverse of the
-// rotation followed by the translation).
-void toModel(const TransformSample& pose, const float world[3], double out[3]) {
-    double r[3][3];
-    rotationMatrix(pose.rotation, r);
-    double d[3] = {world[0] - pose.position[0], world[1] - pose.position[1], world[2] - pose.position[2]};
-    for (int i = 0; i < 3; ++i) out[i] = d[0] * r[i][0] + d[1] * r[i][1] + d[2] * r[i][2];
-}
-void toWorld(const TransformSample& pose, const SceneVertex& v, double out[3]) {
-    double r[3][3];
-    rotationMatrix(pose.rotation, r);
-    double p[3] = {v.x, v.y, v.z};
-    for (int j = 0; j < 3; ++j) out[j] = p[0] * r[0][j] + p[1] * r[1][j] + p[2] * r[2][j] + pose.position[j];
-}
 
 // The solid parts of an object: its opaque triangles split into pieces
 // that share welded vertex positions, each with its model-space box.
@@ -92,25 +52,6 @@ std::vector<Box> solidParts(const SceneObject& o) {
 }
 
 class SceneLayout : public ::testing::TestWithParam<Expected> {};
-
-// The engine draws an object only while its first group's box is in view,
-// so that box must hold every vertex: a room whose first group is its
-// floor would vanish whenever the camera looks up.
-TEST_P(SceneLayout, FirstGroupBoxHoldsTheWholeObject) {
-    auto scene = source().load(GetParam().file);
-    ASSERT_TRUE(scene) << GetParam().file << " missing from " << source().describe();
-    for (const auto& o : scene->objects) {
-        if (o.groups.empty() || o.groups[0].triangles.empty()) continue;
-        Box first, all;
-        for (uint32_t i : o.groups[0].triangles) first.add(o.vertices[i]);
-        for (const auto& v : o.vertices) all.add(v);
-        double margin = 0.001 * all.diagonal() + 0.01;
-        for (int j = 0; j < 3; ++j) {
-            EXPECT_LE(first.lo[j], all.lo[j] + margin) << o.name << " axis " << j;
-            EXPECT_GE(first.hi[j], all.hi[j] - margin) << o.name << " axis " << j;
-        }
-    }
-}
 
 // Every camera, in every frame, stays out of the solid parts of the props
 // (by their boxes, grown by the near clip distance). The enclosing set

@@ -1,10 +1,12 @@
 // Shared by the scene checks: the ten scene files with what the timeline
 // needs of each, where the generated content is read from (the archive the
 // build made, else the generator's staging folder), and node poses per
-// frame as the engine's tracks give them.
+// frame as the engine's tracks give them, and boxes and the moves
+// between model and world space.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -125,6 +127,42 @@ inline void rotationMatrix(const float q[4], double m[3][3]) {
     m[0][0] = 1 - 2 * (y * y + z * z); m[0][1] = 2 * (x * y + z * w);     m[0][2] = 2 * (x * z - y * w);
     m[1][0] = 2 * (x * y - z * w);     m[1][1] = 1 - 2 * (x * x + z * z); m[1][2] = 2 * (y * z + x * w);
     m[2][0] = 2 * (x * z + y * w);     m[2][1] = 2 * (y * z - x * w);     m[2][2] = 1 - 2 * (x * x + y * y);
+}
+
+struct Box {
+    double lo[3] = {1e30, 1e30, 1e30};
+    double hi[3] = {-1e30, -1e30, -1e30};
+    void add(const SceneVertex& v) {
+        double p[3] = {v.x, v.y, v.z};
+        for (int j = 0; j < 3; ++j) {
+            lo[j] = std::min(lo[j], p[j]);
+            hi[j] = std::max(hi[j], p[j]);
+        }
+    }
+    [[nodiscard]] bool contains(const double p[3], double margin) const {
+        for (int j = 0; j < 3; ++j)
+            if (p[j] < lo[j] - margin || p[j] > hi[j] + margin) return false;
+        return true;
+    }
+    [[nodiscard]] double diagonal() const {
+        return std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                         (hi[2] - lo[2]) * (hi[2] - lo[2]));
+    }
+};
+
+// A world point in an object's model space at a pose (the inverse of the
+// rotation followed by the translation).
+inline void toModel(const TransformSample& pose, const float world[3], double out[3]) {
+    double r[3][3];
+    rotationMatrix(pose.rotation, r);
+    double d[3] = {world[0] - pose.position[0], world[1] - pose.position[1], world[2] - pose.position[2]};
+    for (int i = 0; i < 3; ++i) out[i] = d[0] * r[i][0] + d[1] * r[i][1] + d[2] * r[i][2];
+}
+inline void toWorld(const TransformSample& pose, const SceneVertex& v, double out[3]) {
+    double r[3][3];
+    rotationMatrix(pose.rotation, r);
+    double p[3] = {v.x, v.y, v.z};
+    for (int j = 0; j < 3; ++j) out[j] = p[0] * r[0][j] + p[1] * r[1][j] + p[2] * r[2][j] + pose.position[j];
 }
 
 // The file name in test names and failure messages.

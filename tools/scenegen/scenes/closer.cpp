@@ -102,7 +102,7 @@ BakedScene buildCloser(TextureSink& out) {
     floor.reflectionMap = tWarm;
     floor.reflectionAmount = 0.2f;
     int mFloor = sb.material(floor);
-    MaterialDesc shell = translucent({0.25f, 0.75f, 1.0f}, 0.5f, true);
+    MaterialDesc shell = translucent({0.25f, 0.75f, 1.0f}, 0.38f, true);
     shell.baseTexture = tScan;
     shell.ambient = {0.15f, 0.45f, 0.6f};
     shell.twoSided = true;
@@ -194,7 +194,7 @@ BakedScene buildCloser(TextureSink& out) {
     // looking up against the glowing horizon, then a pull back.
     int t = sb.marker("Camera01.Target");
     int c = sb.camera("Camera01", {50, 2, 12000}, t);
-    KeyTrack<float> dist{{0, 560}, {140, 500}, {300, 330}, {430, 310}, {599, 470}};
+    KeyTrack<float> dist{{0, 600}, {140, 530}, {300, 400}, {430, 380}, {599, 520}};
     KeyTrack<float> ang{{0, 55}, {140, 95}, {300, 150}, {430, 235}, {599, 265}};
     KeyTrack<float> height{{0, 140}, {140, 170}, {300, 300}, {430, 110}, {599, 220}};
     KeyTrack<float> look{{0, 250}, {140, 270}, {300, 280}, {430, 310}, {599, 280}};

@@ -116,10 +116,10 @@ BakedScene buildHall(TextureSink&) {
         std::vector<Vec3> chain;
         for (int k = 0; k <= 10; ++k) chain.push_back({0, -k * (kDrop - 30) / 10, 0});
         append(lamp, tube(chain, 1.6f, 6, mBrass));
-        std::vector<Vec2> shade = {{0, -kDrop + 4}, {34, -kDrop + 4}, {32, -kDrop + 10}, {20, -kDrop + 24},
-                                   {7, -kDrop + 34}, {4, -kDrop + 38}, {0, -kDrop + 40}};
+        std::vector<Vec2> shade = {{0, -kDrop + 6}, {26, -kDrop + 6}, {24, -kDrop + 11}, {15, -kDrop + 24},
+                                   {6, -kDrop + 33}, {3, -kDrop + 37}, {0, -kDrop + 39}};
         append(lamp, lathe(shade, 24, mBrass, {1, 2}));
-        std::vector<Vec2> inside = {{0, -kDrop + 6}, {31, -kDrop + 6}, {19, -kDrop + 23}, {6, -kDrop + 33}, {0, -kDrop + 34}};
+        std::vector<Vec2> inside = {{0, -kDrop + 8}, {23, -kDrop + 8}, {14, -kDrop + 23}, {5, -kDrop + 32}, {0, -kDrop + 33}};
         Mesh inner = lathe(inside, 24, mShadeInside, {1});
         flipInsideOut(inner);
         append(lamp, inner);
@@ -148,10 +148,11 @@ BakedScene buildHall(TextureSink&) {
     int lBounce = sb.light("Bounce", {LightKind::Directional, {0.9f, 0.7f, 0.5f}, 0.3f}, tBounce);
     sb.place(lBounce, {200, 0, -300});
 
-    // Camera 0: a high sweep down the nave.
+    // Camera 0: a sweep down the nave from high over the floor to below
+    // the lamps, ending on the bulbs (their flares) against the far wall.
     int t0 = sb.marker("Camera01.Target");
-    KeyTrack<Vec3> p0{{0, {-300, 720, 1320}}, {180, {-220, 560, 600}}, {363, {220, 260, -300}}};
-    KeyTrack<Vec3> l0{{0, {100, 100, 200}}, {180, {150, 150, -400}}, {363, {-100, 300, -1300}}};
+    KeyTrack<Vec3> p0{{0, {-300, 640, 1320}}, {180, {-240, 300, 620}}, {363, {200, 210, -280}}};
+    KeyTrack<Vec3> l0{{0, {60, 160, 200}}, {180, {80, 320, -400}}, {363, {-60, 380, -1300}}};
     int c0 = sb.camera("Camera01", {70, 2, 8000}, t0);
     sb.animate(c0, [=](int f) { return Pose{p0.at(static_cast<float>(f)), {}}; });
     sb.animate(t0, [=](int f) { return Pose{l0.at(static_cast<float>(f)), {}}; });
