@@ -58,6 +58,28 @@ void setMaterial(Mesh& m, int material) {
     m = std::move(out);
 }
 
+std::vector<Mesh> splitByMaterial(const Mesh& m) {
+    std::vector<Mesh> parts;
+    for (const auto& g : m.groups) {
+        if (g.tris.empty()) continue;
+        Mesh part;
+        std::vector<uint32_t> remap(m.verts.size(), UINT32_MAX);
+        auto& dg = part.group(g.material);
+        for (Tri t : g.tris) {
+            for (uint32_t* i : {&t.a, &t.b, &t.c}) {
+                if (remap[*i] == UINT32_MAX) {
+                    remap[*i] = static_cast<uint32_t>(part.verts.size());
+                    part.verts.push_back(m.verts[*i]);
+                }
+                *i = remap[*i];
+            }
+            dg.tris.push_back(t);
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
 namespace {
 
 // Coordinates along one box axis: dense steps through the two bevels,

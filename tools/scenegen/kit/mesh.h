@@ -54,6 +54,10 @@ void append(Mesh& dst, const Mesh& src, const Placement& at = {});
 void flipInsideOut(Mesh& m);
 // Sets every triangle group of `m` to `material`.
 void setMaterial(Mesh& m, int material);
+// One mesh per triangle group, each holding only the vertices its group
+// uses, in group order. Objects made from the parts are culled by their own
+// boxes, so a part never disappears with a neighbour that left the view.
+std::vector<Mesh> splitByMaterial(const Mesh& m);
 
 // Box centred on the origin with full extents `size`, edges rounded with
 // radius `bevel` in `bevelSegs` steps, the flat part of the longest edge
