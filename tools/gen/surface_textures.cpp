@@ -230,7 +230,8 @@ Picture fabric() {
             const float profile = std::sin(across * kPi);
             const float arch = 0.6f + 0.4f * std::sin(along * kPi);
             const float heather = 0.5f + 0.5f * noise2(u * 64.0f, v * 64.0f, 64, 64, warpOnTop ? 91 : 92);
-            Rgb c = warpOnTop ? rgb8(42, 58, 118) : rgb8(58, 48, 104);
+            // Undyed linen: scenes tint it (book cloth, upholstery).
+            Rgb c = warpOnTop ? rgb8(214, 208, 196) : rgb8(194, 188, 178);
             c = c * (0.75f + 0.35f * heather) * (1.0f + 0.1f * fbm2(u, v, 4, 3, 0.5f, 93));
             albedo.at(x, y) = c * (0.55f + 0.45f * profile * arch);
             height.at(x, y) = profile * arch;

@@ -59,6 +59,14 @@ Mesh armMesh(float len, int metal, int joint) {
     append(m, cylinder(0.5f, len - 8, 6, metal), {{0, 4, 1.8f}, {}, {1, 1, 1}});  // the spring rod
     return m;
 }
+
+// One object per material of `mesh`, all moved by `fn`: each part is culled
+// by its own box, so none vanishes with a neighbour that left the view.
+void movingParts(SceneBuilder& sb, const std::string& name, const Mesh& mesh, const PoseFn& fn, bool closed = true) {
+    std::vector<Mesh> parts = splitByMaterial(mesh);
+    for (size_t i = 0; i < parts.size(); ++i)
+        sb.animate(sb.object(i ? name + std::to_string(i + 1) : name, std::move(parts[i]), -1, closed), fn);
+}
 }  // namespace
 
 BakedScene buildLamppu(TextureSink&) {
@@ -73,38 +81,43 @@ BakedScene buildLamppu(TextureSink&) {
     int tChrome = sb.texture("chrome.jpg");
     int tConcrete = sb.texture("concrete.jpg");
 
-    int mDesk = sb.material(textured(tWood, {0.9f, 0.78f, 0.62f}, 0.12f));
-    int mFloor = sb.material(textured(tWood, {0.55f, 0.45f, 0.38f}, 0.1f));
-    int mWall = sb.material(textured(tWall, {0.75f, 0.72f, 0.68f}, 0.12f));
-    int mCeil = sb.material(textured(tConcrete, {0.5f, 0.5f, 0.5f}, 0.1f));
-    MaterialDesc lampPaint = reflective(tChrome, 0.2f, {0.1f, 0.45f, 0.8f}, tPlastic);
-    lampPaint.ambient = {0.01f, 0.05f, 0.09f};
+    // Light, warm materials with a generous ambient share: the room reads
+    // in the fill light, and the lamp's pool still stands out.
+    int mDesk = sb.material(textured(tWood, {1.0f, 0.86f, 0.68f}, 0.32f));
+    int mFloor = sb.material(textured(tWood, {0.7f, 0.56f, 0.46f}, 0.3f));
+    int mWall = sb.material(textured(tWall, {0.95f, 0.9f, 0.84f}, 0.36f));
+    int mCeil = sb.material(textured(tConcrete, {0.7f, 0.68f, 0.66f}, 0.3f));
+    MaterialDesc lampPaint = reflective(tChrome, 0.2f, {0.2f, 0.55f, 0.95f}, tPlastic);
+    lampPaint.ambient = {0.06f, 0.16f, 0.3f};
     int mLamp = sb.material(lampPaint);
-    int mSteel = sb.material(reflective(tChrome, 0.6f, {0.6f, 0.6f, 0.62f}, tMetal));
+    int mSteel = sb.material(reflective(tChrome, 0.6f, {0.75f, 0.75f, 0.78f}, tMetal));
     MaterialDesc bulb = matte({1, 0.95f, 0.8f}, 0);
     bulb.ambient = {1, 0.96f, 0.8f};
     int mBulb = sb.material(bulb);
     MaterialDesc inner = matte({1, 0.9f, 0.7f}, 0);
     inner.ambient = {0.85f, 0.75f, 0.55f};
     int mShadeIn = sb.material(inner);
-    int mBookA = sb.material(textured(tFabric, {0.7f, 0.15f, 0.12f}, 0.15f));
-    int mBookB = sb.material(textured(tFabric, {0.15f, 0.35f, 0.2f}, 0.15f));
-    int mBookC = sb.material(textured(tFabric, {0.85f, 0.7f, 0.3f}, 0.15f));
-    int mPages = sb.material(matte({0.92f, 0.9f, 0.82f}, 0.2f));
+    // Cloth-bound covers in clear colours, and cream page blocks.
+    int mBookA = sb.material(textured(tFabric, {0.95f, 0.3f, 0.25f}, 0.35f));
+    int mBookB = sb.material(textured(tFabric, {0.3f, 0.65f, 0.42f}, 0.35f));
+    int mBookC = sb.material(textured(tFabric, {1.0f, 0.82f, 0.4f}, 0.35f));
+    int mPages = sb.material(matte({0.8f, 0.77f, 0.68f}, 0.35f));
+    // Loose paper under the lamp: kept off white so the pool does not burn out.
+    int mPaper = sb.material(matte({0.72f, 0.7f, 0.64f}, 0.25f));
     int mMug = sb.material(reflective(tChrome, 0.15f, {0.9f, 0.9f, 0.88f}, tPlastic));
-    int mCoffee = sb.material(matte({0.18f, 0.09f, 0.04f}, 0.2f));
-    int mPencil = sb.material(matte({0.95f, 0.75f, 0.1f}, 0.2f));
-    int mPencil2 = sb.material(matte({0.2f, 0.4f, 0.9f}, 0.2f));
+    int mCoffee = sb.material(matte({0.3f, 0.16f, 0.08f}, 0.3f));
+    int mPencil = sb.material(matte({0.95f, 0.75f, 0.1f}, 0.35f));
+    int mPencil2 = sb.material(matte({0.2f, 0.45f, 0.95f}, 0.35f));
 
-    // Room: floor, walls, ceiling, overlapping at the edges.
-    Mesh room;
-    append(room, box({520, 20, 420}, mFloor, 0, 1, 1, 150), {{0, -10, 40}, {}, {1, 1, 1}});
-    append(room, box({520, 20, 420}, mCeil, 0, 1, 1, 200), {{0, 270, 40}, {}, {1, 1, 1}});
-    append(room, box({520, 300, 20}, mWall, 0, 1, 4, 120), {{0, 130, -80}, {}, {1, 1, 1}});
-    append(room, box({520, 300, 20}, mWall, 0, 1, 4, 120), {{0, 130, 260}, {}, {1, 1, 1}});
-    for (int s = -1; s <= 1; s += 2) append(room, box({20, 300, 420}, mWall, 0, 1, 4, 120), {{s * 260.0f, 130, 40}, {}, {1, 1, 1}});
-    int oRoom = sb.object("Room", room);
-    sb.place(oRoom, {});
+    // Room: floor, ceiling and walls as objects of their own, so none is
+    // culled with another that left the view.
+    Mesh walls;
+    append(walls, box({520, 300, 20}, mWall, 0, 1, 4, 120), {{0, 130, -80}, {}, {1, 1, 1}});
+    append(walls, box({520, 300, 20}, mWall, 0, 1, 4, 120), {{0, 130, 260}, {}, {1, 1, 1}});
+    for (int s = -1; s <= 1; s += 2) append(walls, box({20, 300, 420}, mWall, 0, 1, 4, 120), {{s * 260.0f, 130, 40}, {}, {1, 1, 1}});
+    sb.place(sb.object("Floor", placed(box({520, 20, 420}, mFloor, 0, 1, 4, 150), {0, -10, 40})), {});
+    sb.place(sb.object("Ceiling", placed(box({520, 20, 420}, mCeil, 0, 1, 4, 200), {0, 270, 40})), {});
+    sb.place(sb.object("Walls", walls), {});
 
     // Desk: frame and legs, with a finely divided top for the light pool.
     Mesh desk = box({170, 4, 86}, mDesk, 1, 1, 1, 100);
@@ -118,27 +131,39 @@ BakedScene buildLamppu(TextureSink&) {
     int oTop = sb.object("DeskTop", heightField(170, 86, 40, 22, [](float, float) { return 0.0f; }, mDesk, 80), -1, false);
     sb.place(oTop, {0, kDeskTop + 0.02f, 0});
 
-    // Things on the desk.
-    Mesh props;
-    append(props, box({30, 5, 22}, mBookA, 1, 1), {{-52, kDeskTop + 2.5f, -14}, rotY(8), {1, 1, 1}});
-    append(props, box({27, 0.6f, 20}, mPages, 0.2f, 1), {{-51.2f, kDeskTop + 2.6f, -13.6f}, rotY(8), {1, 1.0f, 1}});
-    append(props, box({28, 4, 20}, mBookB, 1, 1), {{-50, kDeskTop + 7, -14}, rotY(-5), {1, 1, 1}});
-    append(props, box({24, 3.5f, 17}, mBookC, 1, 1), {{-51, kDeskTop + 10.8f, -13}, rotY(15), {1, 1, 1}});
+    // Things on the desk, each its own object. A book is a cover (two boards
+    // and a spine, which bound it) round a page block that shows at the head,
+    // the tail and the fore-edge.
+    auto book = [&](Vec3 size, int cover) {
+        const float board = 0.5f;
+        Mesh b;
+        for (int s = -1; s <= 1; s += 2)
+            append(b, box({size.x, board, size.z}, cover, 0.2f, 1), {{0, s * (size.y - board) / 2, 0}, {}, {1, 1, 1}});
+        append(b, box({1.2f, size.y, size.z}, cover, 0.4f, 1), {{-(size.x - 1.2f) / 2, 0, 0}, {}, {1, 1, 1}});
+        append(b, box({size.x - 1.6f, size.y - 2 * board, size.z - 0.8f}, mPages, 0.1f, 1), {{0.2f, 0, 0}, {}, {1, 1, 1}});
+        return b;
+    };
+    sb.place(sb.object("BookRed", placed(book({30, 5, 22}, mBookA), {-52, kDeskTop + 2.5f, -14}, rotY(8))), {});
+    sb.place(sb.object("BookGreen", placed(book({28, 4, 20}, mBookB), {-50, kDeskTop + 7, -14}, rotY(-5))), {});
+    sb.place(sb.object("BookYellow", placed(book({24, 3.5f, 17}, mBookC), {-51, kDeskTop + 10.8f, -13}, rotY(15))), {});
     std::vector<Vec2> mugProf = {{0, 0}, {4.6f, 0}, {4.8f, 0.5f}, {4.8f, 10}, {4.3f, 10.2f}, {4.1f, 9.6f}, {4.1f, 1}, {0, 1}};
     Mesh mug = lathe(mugProf, 24, mMug, {1, 2, 3, 4, 6});
+    append(mug, torus(2.8f, 0.7f, 16, 8, mMug), {{5.2f, 5.2f, 0}, rotX(90), {1, 1, 1}});
     append(mug, cylinder(4.05f, 7.4f, 24, mCoffee), {{0, 1, 0}, {}, {1, 1, 1}});
-    Mesh handle = torus(2.8f, 0.7f, 16, 8, mMug);
-    append(mug, handle, {{5.2f, 5.2f, 0}, rotX(90), {1, 1, 1}});
-    append(props, mug, {{48, kDeskTop, 16}, rotY(-30), {1, 1, 1}});
+    sb.place(sb.object("Mug", placed(mug, {48, kDeskTop, 16}, rotY(-30))), {});
+    Mesh papers;
     for (int i = 0; i < 3; ++i)
-        append(props, box({21 - i * 1.5f, 0.15f, 29.7f}, mPages, 0, 1), {{2 + i * 1.5f, kDeskTop + 0.1f + i * 0.16f, 14}, rotY(-6 + i * 7.0f), {1, 1, 1}});
+        append(papers, box({21 - i * 1.5f, 0.15f, 29.7f}, mPaper, 0, 1), {{2 + i * 1.5f, kDeskTop + 0.1f + i * 0.16f, 14}, rotY(-6 + i * 7.0f), {1, 1, 1}});
+    sb.place(sb.object("Papers", papers), {});
     for (int i = 0; i < 3; ++i) {
-        Mesh pencil = cylinder(0.45f, 17, 6, i == 1 ? mPencil2 : mPencil);
-        append(pencil, cone(0.45f, 2, 6, mPages), {{0, 17, 0}, {}, {1, 1, 1}});
-        append(props, pencil, {{18 + i * 2.0f, kDeskTop + 0.5f, 22 - i * 1.2f}, normalize(rotY(-60 + i * 12.0f) * rotZ(-90)), {1, 1, 1}});
+        int mat = i == 1 ? mPencil2 : mPencil;
+        Mesh pencil = cylinder(0.45f, 17, 6, mat);
+        append(pencil, cone(0.45f, 2, 6, mat), {{0, 17, 0}, {}, {1, 1, 1}});
+        Placement at{{18 + i * 2.0f, kDeskTop + 0.5f, 22 - i * 1.2f}, normalize(rotY(-60 + i * 12.0f) * rotZ(-90)), {1, 1, 1}};
+        Mesh placedPencil;
+        append(placedPencil, pencil, at);
+        sb.place(sb.object("Pencil0" + std::to_string(i + 1), placedPencil), {});
     }
-    int oProps = sb.object("DeskThings", props);
-    sb.place(oProps, {});
 
     // Where the head goes and where it looks, keyed over the whole scene.
     KeyTrack<Vec3> reach{{0, {10, 90, -8}},     {40, {10, 90, -8}},    {90, {-5, 125, 0}},   {150, {-18, 118, 0}},
@@ -147,8 +172,8 @@ BakedScene buildLamppu(TextureSink&) {
                          {749, {5, 122, 6}}};
     KeyTrack<Vec3> look{{0, {5, 75, 0}},        {40, {5, 75, 0}},      {90, {0, 90, 60}},    {150, {-48, 85, -12}},
                         {220, {-52, 78, -14}},  {290, {46, 80, 16}},   {350, {48, 82, 18}},  {420, {10, 120, 200}},
-                        {480, {4, 76, 16}},     {540, {-30, 80, 10}},  {600, {5, 76, 14}},   {680, {2, 76, 12}},
-                        {749, {2, 76, 12}}};
+                        {480, {4, 76, 16}},     {540, {-30, 80, 10}},  {600, {26, 77, -2}},  {680, {30, 76, -6}},
+                        {749, {30, 76, -6}}};
     auto arm = [=](int f) {
         Vec3 h = reach.at(static_cast<float>(f));
         // Breathing bob while idle and a little shiver on waking.
@@ -158,15 +183,12 @@ BakedScene buildLamppu(TextureSink&) {
 
     Mesh base = cylinder(13, 3, 32, mLamp, 1.2f);
     append(base, cylinder(3.2f, 7, 16, mSteel, 0.5f), {{0, 3, 0}, {}, {1, 1, 1}});
-    int oBase = sb.object("LampBase", base);
-    sb.animate(oBase, [=](int f) { return Pose{kBase, rotY(arm(f).yaw)}; });
-    int oLower = sb.object("LampLowerArm", armMesh(kLower, mSteel, mLamp), -1, true);
-    sb.animate(oLower, [=](int f) {
+    movingParts(sb, "LampBase", base, [=](int f) { return Pose{kBase, rotY(arm(f).yaw)}; });
+    movingParts(sb, "LampLowerArm", armMesh(kLower, mSteel, mLamp), [=](int f) {
         ArmPose a = arm(f);
         return Pose{a.shoulder, alongSegment(a.elbow - a.shoulder, a.yaw)};
     });
-    int oUpper = sb.object("LampUpperArm", armMesh(kUpper, mSteel, mLamp), -1, true);
-    sb.animate(oUpper, [=](int f) {
+    movingParts(sb, "LampUpperArm", armMesh(kUpper, mSteel, mLamp), [=](int f) {
         ArmPose a = arm(f);
         return Pose{a.elbow, alongSegment(a.head - a.elbow, a.yaw)};
     });
@@ -183,17 +205,20 @@ BakedScene buildLamppu(TextureSink&) {
     append(head, in);
     append(head, sphere(4.2f, 14, 8, mBulb), {{0, -1, 0}, {}, {1, 1, 1}});
     append(head, cylinder(2.2f, 6, 12, mSteel), {{0, 8, 0}, {}, {1, 1, 1}});
-    int oHead = sb.object("LampHead", head, -1, false);
-    sb.animate(oHead, [=](int f) {
+    movingParts(sb, "LampHead", head, [=](int f) {
         ArmPose a = arm(f);
         return Pose{a.head, aimAt(a.head, look.at(static_cast<float>(f)))};
-    });
+    }, false);
     int lSpot = sb.light("LampLight", {LightKind::Spot, {1, 0.88f, 0.68f}, 1.5f, 40, 80}, tLook);
     sb.animate(lSpot, [=](int f) { return Pose{arm(f).head, {}}; });
     int tFill = sb.marker("Moonlight.Target");
     sb.place(tFill, {0, 60, 0});
-    int lFill = sb.light("Moonlight", {LightKind::Directional, {0.35f, 0.45f, 0.75f}, 0.35f}, tFill);
+    int lFill = sb.light("Moonlight", {LightKind::Directional, {0.35f, 0.45f, 0.75f}, 0.5f}, tFill);
     sb.place(lFill, {-200, 250, 250});
+    // A dim warm light from the ceiling fills the room, so the walls and the
+    // desk read while the lamp's pool stays the brightest thing on the desk.
+    int lRoom = sb.light("RoomFill", {LightKind::Point, {1, 0.82f, 0.66f}, 0.45f});
+    sb.place(lRoom, {-40, 230, 120});
 
     // Camera 0: slow push from the front-left while the lamp wakes.
     int t0 = sb.marker("Camera01.Target");
