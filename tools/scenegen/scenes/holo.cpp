@@ -25,8 +25,10 @@ BakedScene buildHolo(TextureSink&) {
     int tChrome = sb.texture("chrome.jpg");
     int tConcrete = sb.texture("concrete.jpg");
 
-    MaterialDesc holo = translucent({0.25f, 0.75f, 1.0f}, 0.55f, true);
-    holo.ambient = {0.15f, 0.45f, 0.7f};
+    // Dim enough that the credits, added over it, stay readable where the
+    // overlapping panels pile up.
+    MaterialDesc holo = translucent({0.16f, 0.5f, 0.72f}, 0.34f, true);
+    holo.ambient = {0.08f, 0.27f, 0.42f};
     holo.twoSided = true;
     int mHolo = sb.material(holo);
     int mBody = sb.material(reflective(tChrome, 0.35f, {0.35f, 0.37f, 0.42f}, tMetal));
@@ -46,8 +48,10 @@ BakedScene buildHolo(TextureSink&) {
     Mesh proj = lathe(body, 40, mBody, {1, 2, 3, 4, 5, 6, 7});
     append(proj, cylinder(34, 4, 32, mEmitter), {{0, 65, 0}, {}, {1, 1, 1}});
     for (int k = 0; k < 8; ++k) append(proj, box({14, 26, 8}, mBody, 2, 1), {rotate(rotY(k * 45.0f), Vec3{88, 16, 0}), rotY(k * 45.0f), {1, 1, 1}});
-    int oProj = sb.object("Projector", proj);
-    sb.place(oProj, {});
+    // One object per material: the emitter rises above the body's box.
+    std::vector<Mesh> projParts = splitByMaterial(proj);
+    for (size_t i = 0; i < projParts.size(); ++i)
+        sb.place(sb.object(i ? "Projector" + std::to_string(i + 1) : "Projector", std::move(projParts[i])), {});
     // Beam: an open cone of light from the emitter up to the shape.
     Mesh beamMesh = lathe({{30, 0}, {110, 110}, {150, 190}}, 32, mBeam);
     int oBeam = sb.object("Beam", beamMesh, -1, false);
@@ -105,7 +109,14 @@ BakedScene buildHolo(TextureSink&) {
         float k = smoothstep(f / 359.0f);
         return Pose{orbit({0, 0, 0}, lerp(620, 760, k), 100 + f * 0.3f, lerp(240, 420, k)), {}};
     });
-    sb.animate(t, [](int f) { return Pose{{0, kCentreY - 40 + 20 * smoothstep(f / 359.0f), 0}, {}}; });
+    // The target sits beside the shape, on the camera's left, so the shape
+    // stands in the right half of the picture, away from the credits text.
+    sb.animate(t, [](int f) {
+        float k = smoothstep(f / 359.0f);
+        Vec3 eye = orbit({0, 0, 0}, lerp(620, 760, k), 100 + f * 0.3f, 0);
+        Vec3 left = normalize(cross(Vec3{0, 1, 0}, eye));
+        return Pose{Vec3{0, kCentreY - 40 + 20 * k, 0} + left * 150.0f, {}};
+    });
     return sb.bake();
 }
 
