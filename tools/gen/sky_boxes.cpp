@@ -65,13 +65,28 @@ inline float azimuthOf(Vec3 d) {
 struct Dusk {
     Vec3 sun = normalize({0.62f, 0.12f, -0.78f});
 
-    float hills(Vec3 d) const {
-        // Hill line as a function of azimuth, through noise on the unit
-        // circle so it closes all the way round.
-        const float a = azimuthOf(d);
-        const float c = std::cos(a), s = std::sin(a);
-        return 0.03f + 0.1f * (0.5f + 0.5f * fbm3(c * 1.6f, s * 1.6f, 0.3f, 5, 0.5f, 71)) +
-               0.02f * std::max(0.0f, fbm3(c * 5.0f, s * 5.0f, 2.0f, 3, 0.5f, 72));
+    // Ridge heights (sine of the elevation) as functions of azimuth, through
+    // noise on the unit circle so they close all the way round: a far range
+    // of tall, hazy hills and a lower, darker near range in front of it.
+    // Ridged noise gives them sharp crests and gullies.
+    static float ridged(float x, float y, float z, int octaves, uint32_t seed) {
+        float sum = 0.0f, amplitude = 0.5f, norm = 0.0f, f = 1.0f;
+        for (int o = 0; o < octaves; ++o) {
+            const float n = 1.0f - std::fabs(noise3(x * f, y * f, z * f, seed + uint32_t(o) * 131U));
+            sum += amplitude * n * n;
+            norm += amplitude;
+            amplitude *= 0.5f;
+            f *= 2.1f;
+        }
+        return sum / norm;
+    }
+    static float farRange(float c, float s) {
+        return 0.05f + 0.13f * (0.5f + 0.5f * fbm3(c * 1.3f, s * 1.3f, 0.3f, 5, 0.5f, 71)) +
+               0.05f * ridged(c * 5.0f, s * 5.0f, 2.0f, 5, 72);
+    }
+    static float nearRange(float c, float s) {
+        return 0.015f + 0.065f * (0.5f + 0.5f * fbm3(c * 2.4f, s * 2.4f, 5.0f, 5, 0.5f, 75)) +
+               0.02f * ridged(c * 11.0f, s * 11.0f, 7.0f, 4, 76);
     }
 
     float clouds(float px, float pz) const {
@@ -107,22 +122,37 @@ struct Dusk {
                 sky = mix(sky, cloud, density * 0.85f * fade);
             }
         }
-        const float hill = hills(d);
-        if (el < hill) {
-            // Distant hills, hazier the farther they stand above the ground.
-            const float a = azimuthOf(d);
-            const float detail = fbm3(std::cos(a) * 20.0f, el * 30.0f, std::sin(a) * 20.0f, 4, 0.5f, 73);
-            const Rgb hillColour = mix(rgb8(40, 35, 60), rgb8(95, 70, 90), sunSide * 0.6f) * (0.9f + 0.2f * detail);
-            const float haze = smoothstep(-0.02f, hill, el) * 0.4f;
-            Rgb ground = mix(hillColour, horizon, haze);
+        // The ridges are blended over about one texel of elevation, so their
+        // edges stay smooth when the faces are magnified.
+        constexpr float kEdge = 0.0022f;
+        if (el > 0.25f) return sky;  // above the tallest crest
+        const float a = azimuthOf(d);
+        const float c = std::cos(a), s = std::sin(a);
+        // Below the horizon the near range covers everything.
+        const bool below = el < -0.05f;
+        const float farTop = below ? 1.0f : farRange(c, s), nearTop = below ? 1.0f : nearRange(c, s);
+        const float farCover = smoothstep(-kEdge, kEdge, farTop - el);
+        if (farCover > 0.0f) {
+            // Far hills: hazy, lit from the sun's side, with faint gullies.
+            const float gully = fbm3(c * 30.0f, el * 40.0f, s * 30.0f, 4, 0.5f, 73);
+            const Rgb rock = mix(rgb8(78, 64, 100), rgb8(70, 50, 78), sunSide) * (0.9f + 0.16f * gully);
+            const float haze = 0.12f + 0.3f * smoothstep(0.0f, farTop, el) * (1.0f - 0.5f * sunSide);
+            sky = mix(sky, mix(rock, horizon, haze), farCover);
+        }
+        const float nearCover = smoothstep(-kEdge, kEdge, nearTop - el);
+        if (nearCover > 0.0f) {
+            // Near hills: darker, with woods picked out by noise.
+            const float woods = fbm3(c * 60.0f, el * 80.0f, s * 60.0f, 4, 0.55f, 74);
+            Rgb hill = mix(rgb8(44, 38, 62), rgb8(40, 28, 44), sunSide) * (0.85f + 0.25f * woods);
+            hill = mix(hill, horizon, 0.18f * smoothstep(0.0f, nearTop, el));
             if (el < 0.0f) {
                 // The plain below: fields in the dusk, darkening toward the nadir.
                 const float k = 1.0f / std::max(-el, 0.01f);
-                const float fieldNoise = fbm3(d.x * k * 0.8f, 9.0f, d.z * k * 0.8f, 5, 0.5f, 74);
+                const float fieldNoise = fbm3(d.x * k * 0.8f, 9.0f, d.z * k * 0.8f, 5, 0.5f, 77);
                 const Rgb plain = mix(rgb8(30, 34, 30), rgb8(58, 56, 44), 0.5f + 0.5f * fieldNoise);
-                ground = mix(mix(hillColour, horizon, 0.35f), plain, smoothstep(0.0f, 0.25f, -el));
+                hill = mix(mix(hill, horizon, 0.35f), plain, smoothstep(0.0f, 0.25f, -el));
             }
-            sky = ground;
+            sky = mix(sky, hill, nearCover);
         }
         return sky;
     }
