@@ -32,6 +32,8 @@ const char kCreditsText[] =
     "     Vesper\n"
     "     Ondine\n"
     "\n"
-    "www.example.invalid/orvantika";
+    // Short enough to end about 110 pixels before the right edge at the
+    // credits' size, which leaves room for the credits wave.
+    "www.example.invalid";
 
 }  // namespace orv

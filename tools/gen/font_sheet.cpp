@@ -1,7 +1,7 @@
 // "font.pcx": the bitmap font picture. A 32-pixel-wide strip of 94 square
 // cells for the character codes 33 to 126, 8-bit palettised, palette index
 // 255 (black) as background, glyphs from the bold DejaVu face in a few
-// shades per band of a top-to-bottom tint.
+// shades per band of a top-to-bottom pink tint.
 //
 // The engine's font builder takes each cell's non-background pixels, drops
 // the last inked column and row, and uses the rest as the glyph quad with
@@ -54,9 +54,12 @@ bool packsIntoOnePage(const std::vector<int>& widths) {
     return true;
 }
 
+// Pale pink at the cap line to a warm magenta at the baseline: the text is
+// added to the picture, and this tint stays apart from the cyan hologram
+// and the lamp-lit paper it scrolls over, and belongs to the dusk palette.
 Rgb tint(int band) {
     const float t = float(band) / float(kBands - 1);
-    return mix(rgb8(255, 255, 255), rgb8(140, 200, 255), t);
+    return mix(rgb8(255, 228, 246), rgb8(255, 96, 196), t);
 }
 
 }  // namespace
