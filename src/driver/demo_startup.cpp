@@ -1,7 +1,7 @@
 #include "driver/demo_startup.h"
 
-#include <sys/stat.h>
-
+#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,7 +13,6 @@
 #include "driver/timeline.h"
 #include "gfx/d3dx.h"
 #include "gfx/graphics_backend.h"
-#include "gfx/png_writer.h"
 #include "gfx/renderer.h"
 #include "image/texture_loader.h"
 #include "overlay/bitmap_font.h"
@@ -21,6 +20,10 @@
 #include "overlay/flare_nodes.h"
 #include "overlay/scene_effects.h"
 #include "overlay/text_layer.h"
+#include "record/capture_clock.h"
+#include "record/frame_timing.h"
+#include "record/progress_meter.h"
+#include "record/recorder.h"
 #include "platform/platform.h"
 #include "render/frame_render.h"
 #include "scene/scene.h"
@@ -75,25 +78,31 @@ intptr_t windowProcedure(HWND, uint32_t message, uintptr_t wParam, intptr_t) {
     return 0;
 }
 
-// The loop's view of the running program. In capture mode the clock is
-// virtual (exactly 40 ms per iteration) and finished frames go to PNG files.
+// The loop's view of the running program. On the virtual clock (capture,
+// video, bench) iteration i sees exactly the CaptureClock's time; only the
+// frames asked for are drawn, handed to the recorder (before presenting:
+// the presented buffer is not readable) or timed, with a progress line.
 class DemoHost final : public FrameLoopHost, public ClockSource {
 public:
-    explicit DemoHost(DemoState& state) : state_(state) {
-        if (capturing()) pixels_.resize(kFrameWidth * kFrameHeight * 4);
-    }
+    DemoHost(DemoState& state, const CaptureClock& clock, Recorder* recorder, int64_t plannedFrames)
+        : state_(state),
+          clock_(clock),
+          recorder_(recorder),
+          timing_(state.options.bench ? plannedFrames : 0),
+          meter_(stderr, isTerminal(stderr), runLabel(state.options), plannedFrames) {}
 
-    bool capturing() const { return !state_.options.captureDir.empty(); }
+    bool virtualClock() const { return state_.options.virtualClock(); }
     bool drawing() const {
-        return !capturing() || (currentFrame >= state_.options.captureFirst &&
-                                currentFrame <= state_.options.captureLast);
+        return !virtualClock() || (currentFrame >= state_.options.captureFirst &&
+                                   currentFrame <= state_.options.captureLast);
     }
 
     int32_t musicTimeMs() override {
         return state_.systems->sound->FSOUND_Stream_GetTime(state_.music);
     }
     uint32_t tickCountMs() override {
-        return capturing() ? virtualMs_ : state_.systems->platform->tickCount();
+        if (!virtualClock()) return state_.systems->platform->tickCount();
+        return static_cast<uint32_t>(clock_.iterationMs(iteration_) - clock_.runStartMs);
     }
 
     int32_t frameCount(int s) override { return usable(s) ? state_.scenes[s]->frameCount : 0; }
@@ -102,7 +111,9 @@ public:
         state_.systems->sound->FSOUND_Stream_SetTime(state_.music, ms);
     }
     void beginFrame() override {
-        if (drawing()) orv::beginFrame();
+        if (!drawing()) return;
+        if (virtualClock()) frameStart_ = Steady::now();
+        orv::beginFrame();
     }
     void renderFrame(int s, int32_t frame, int32_t camera, float phase) override {
         Scene& scene = *state_.scenes[s];
@@ -120,59 +131,125 @@ public:
     }
     void endFrame() override {
         if (!drawing()) return;
-        if (capturing()) {
-            // Read before presenting: the presented buffer is not readable.
-            if (readFramePixels(pixels_.data()) == 0) {
-                char path[4096];
-                std::snprintf(path, sizeof path, "%s/frame_%05d.png",
-                              state_.options.captureDir.c_str(), static_cast<int>(currentFrame));
-                if (writePng(path, pixels_.data(), kFrameWidth, kFrameHeight) != 0)
-                    std::fprintf(stderr, "orvantika: cannot write %s\n", path);
-            }
-        }
+        if (recorder_) recorder_->frameDrawn(currentFrame);
         orv::endFrame();
+        if (!virtualClock()) return;
+        if (state_.options.bench) {
+            finishFrame();
+            timing_.add(std::chrono::duration<double, std::milli>(Steady::now() - frameStart_).count());
+        }
+        ++framesDone_;
+        meter_.update(framesDone_, elapsedSeconds());
     }
     void runSoundCues() override {
         orv::runSoundCues(*state_.systems->sound, state_.cues, currentFrame, state_.options.startPart);
-        if (capturing()) {
-            virtualMs_ += kFrameMs;
-            if (currentFrame >= state_.options.captureLast)
+        if (virtualClock()) {
+            ++iteration_;
+            if (currentFrame >= state_.options.captureLast || (recorder_ && recorder_->failed()))
                 state_.systems->platform->postMessage(state_.window, WM_QUIT, 0, 0);
         }
     }
 
+    void startRun() { runStart_ = Steady::now(); }
+    double elapsedSeconds() const {
+        return std::chrono::duration<double>(Steady::now() - runStart_).count();
+    }
+    int64_t framesDone() const { return framesDone_; }
+    const FrameTiming& timing() const { return timing_; }
+    ProgressMeter& meter() { return meter_; }
+
 private:
+    using Steady = std::chrono::steady_clock;
+
+    static const char* runLabel(const LaunchOptions& options) {
+        if (options.bench) return "bench";
+        return options.videoPath.empty() ? "capture" : "video";
+    }
+
     bool usable(int s) const {
         const Scene* scene = state_.scenes[s].get();
         return scene && scene->frameCount > 0 && scene->cameraCount > 0;
     }
 
     DemoState& state_;
-    std::vector<uint8_t> pixels_;
-    uint32_t virtualMs_ = 0;
+    CaptureClock clock_;
+    Recorder* recorder_;
+    FrameTiming timing_;
+    ProgressMeter meter_;
+    int64_t iteration_ = 0;
+    int64_t framesDone_ = 0;
+    Steady::time_point runStart_ = Steady::now();
+    Steady::time_point frameStart_ = Steady::now();
 };
+
+// Sizes for the summary line, in the unit that reads best.
+std::string byteText(int64_t bytes) {
+    char text[32];
+    if (bytes >= 1000000000)
+        std::snprintf(text, sizeof text, "%.2f GB", bytes / 1e9);
+    else if (bytes >= 1000000)
+        std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    else
+        std::snprintf(text, sizeof text, "%.1f kB", bytes / 1e3);
+    return text;
+}
+
+// The one line that ends a capture, video or bench run.
+std::string summaryLine(const LaunchOptions& options, DemoHost& host, const Recorder& recorder) {
+    char line[512];
+    const double seconds = host.elapsedSeconds();
+    const int64_t frames = host.framesDone();
+    // The run's demo time: 40 ms a frame at 25 frames a second.
+    const double realTime = frames * 0.040;
+    if (options.bench) {
+        const FrameTimingSummary t = host.timing().summary();
+        std::snprintf(line, sizeof line,
+                      "bench: %lld frames in %.1f s, %.1f fps (%.2f x real time); frame time p50 %.1f ms, "
+                      "p95 %.1f ms, p99 %.1f ms, max %.1f ms",
+                      static_cast<long long>(frames), seconds, seconds > 0 ? frames / seconds : 0.0,
+                      realTime > 0 ? seconds / realTime : 0.0, t.p50Ms, t.p95Ms, t.p99Ms, t.maxMs);
+        return line;
+    }
+    const RecordingTotals& totals = recorder.totals();
+    std::string outputs;
+    if (!options.captureDir.empty()) {
+        outputs += options.captureDir + "/: " + std::to_string(totals.frames) + " PNG files " +
+                   byteText(totals.pictureBytes);
+        if (totals.soundtrackBytes > 0) outputs += ", soundtrack.wav " + byteText(totals.soundtrackBytes);
+    }
+    if (!options.videoPath.empty()) {
+        if (!outputs.empty()) outputs += "; ";
+        outputs += options.videoPath + " " + byteText(totals.videoBytes);
+    }
+    std::snprintf(line, sizeof line, "%s: %lld frames in %.1f s, %.1f fps (%.2f x real time); %s",
+                  options.videoPath.empty() ? "capture" : "video", static_cast<long long>(frames), seconds,
+                  seconds > 0 ? frames / seconds : 0.0, realTime > 0 ? seconds / realTime : 0.0,
+                  outputs.c_str());
+    return line;
+}
 
 int fail(Platform& platform, const char* text, const char* caption, uint32_t type, int code) {
     platform.messageBox(nullptr, text, caption, type);
     return code;
 }
 
-bool isDirectory(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 const char* usageText() {
-    return "usage: orvantika [m] [w] [debug] [classic] [PART] [--capture=DIR] [--frames=FIRST-LAST]\n"
+    return "usage: orvantika [m] [w] [debug] [classic] [PART] [--capture=DIR] [--video=FILE]\n"
+           "                 [--bench] [--frames=FIRST-LAST]\n"
            "  m                  choose the graphics device\n"
            "  w                  run in a 640 x 480 window instead of fullscreen\n"
            "  debug              show frame rate, counters, time, part, camera and frame\n"
            "  classic            step the animation at 25 frames a second, as it was baked\n"
            "  PART               start at timeline part 1..15\n"
-           "  --capture=DIR      write every frame as DIR/frame_NNNNN.png on a 40 ms virtual clock\n"
-           "  --frames=A-B       with --capture: only demo frames A..B (0..4909)\n"
+           "  --capture=DIR      write every frame as DIR/frame_NNNNN.png and the sound as\n"
+           "                     DIR/soundtrack.wav, on a 40 ms virtual clock (DIR is created)\n"
+           "  --video=FILE       write the frames and the sound as one video file:\n"
+           "                     .mp4 (H.264 + AAC) or .mkv (lossless FFV1 + FLAC)\n"
+           "  --bench            draw on the virtual clock, write nothing, print frame rate\n"
+           "                     and frame-time percentiles\n"
+           "  --frames=A-B       with --capture, --video or --bench: only demo frames A..B (0..4909)\n"
            "Escape or F12 ends the demo.\n";
 }
 
@@ -189,9 +266,30 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
         std::fprintf(stderr, "orvantika: %s\n%s", options.error.c_str(), usageText());
         return 2;
     }
-    if (!options.captureDir.empty() && !isDirectory(options.captureDir)) {
-        std::fprintf(stderr, "orvantika: %s: not a directory\n", options.captureDir.c_str());
+    if (options.bench && (!options.captureDir.empty() || !options.videoPath.empty())) {
+        std::fprintf(stderr, "orvantika: --bench writes nothing; use it without --capture and --video\n");
         return 2;
+    }
+    // A recorded run checks its outputs before anything starts, so a bad
+    // path costs no start-up and leaves nothing behind.
+    CaptureClock captureClock;
+    captureClock.runStartMs = partStartTime(options.startPart);
+    Recorder recorder(systems.media);
+    const bool recording = !options.captureDir.empty() || !options.videoPath.empty();
+    if (recording) {
+        RecordingPlan plan;
+        plan.captureDir = options.captureDir;
+        plan.videoPath = options.videoPath;
+        plan.firstFrame = options.captureFirst;
+        plan.lastFrame = options.captureLast;
+        plan.startPart = options.startPart;
+        plan.clock = captureClock;
+        plan.width = static_cast<int>(kFrameWidth);
+        plan.height = static_cast<int>(kFrameHeight);
+        if (recorder.prepare(plan) != 0) {
+            std::fprintf(stderr, "orvantika: %s\n", recorder.error());
+            return 2;
+        }
     }
 
     Platform& platform = *systems.platform;
@@ -304,14 +402,34 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     }
 
     // 17. The frame loop.
-    DemoHost host(state);
+    if (recording && recorder.start() != 0) {
+        std::fprintf(stderr, "orvantika: %s\n", recorder.error());
+        return 2;
+    }
+    int64_t plannedFrames = recorder.plannedFrames();
+    if (options.bench) {
+        const int32_t first = std::max(options.captureFirst, partStartTime(options.startPart) / kFrameMs);
+        const int32_t last = std::min(options.captureLast, partStartTime(kTimelinePartCount) / kFrameMs - 1);
+        plannedFrames = std::max(0, last - first + 1);
+    }
+    DemoHost host(state, captureClock, recording ? &recorder : nullptr, plannedFrames);
     DemoClock clock(host);
-    if (!options.captureDir.empty()) clock.useMusicTime = false;
+    if (options.virtualClock()) clock.useMusicTime = false;
     FrameLoop loop{host, clock, platform, state.window, options.debugInfo};
     loop.smoothMotion = !options.classic;
-    const int32_t result = runFrameLoop(loop, options.startPart);
+    host.startRun();
+    int32_t result = runFrameLoop(loop, options.startPart);
     if (clock.fellBackToTicks())
         std::fprintf(stderr, "orvantika: the music stalled; the demo went on by the system clock\n");
+    if (recording && recorder.finish() != 0) {
+        host.meter().finish(nullptr);
+        std::fprintf(stderr, "orvantika: %s\n", recorder.error());
+        result = 2;
+    } else if (options.virtualClock()) {
+        const std::string summary = summaryLine(options, host, recorder);
+        host.meter().finish(options.bench ? nullptr : summary.c_str());
+        if (options.bench) std::printf("%s\n", summary.c_str());
+    }
 
     // Orderly shutdown.
     if (options.fullscreen) platform.showCursor(true);

@@ -12,6 +12,7 @@ namespace orv {
 class Platform;
 class SoundLibrary;
 class GraphicsBackend;
+class MediaBackend;
 
 struct DemoSystems {
     Platform* platform = nullptr;
@@ -19,6 +20,9 @@ struct DemoSystems {
     GraphicsBackend* graphics = nullptr;
     // Ends the process at once with the code (the window-destroy road).
     void (*exitProcess)(int code) = nullptr;
+    // Video encoding and audio decoding for recorded runs; null: no video,
+    // and captured pictures get no soundtrack.
+    MediaBackend* media = nullptr;
 };
 
 // Runs the demo for the command-line text after the program name and

@@ -35,6 +35,11 @@ void parseAddition(const std::string& token, LaunchOptions& options) {
     } else if (token.rfind("--capture=", 0) == 0) {
         options.captureDir = token.substr(10);
         if (options.captureDir.empty()) options.error = "--capture needs a directory";
+    } else if (token.rfind("--video=", 0) == 0) {
+        options.videoPath = token.substr(8);
+        if (options.videoPath.empty()) options.error = "--video needs a file name, e.g. --video=demo.mp4";
+    } else if (token == "--bench") {
+        options.bench = true;
     } else if (token.rfind("--frames=", 0) == 0) {
         if (!parseFrameRange(token.substr(9), &options.captureFirst, &options.captureLast))
             options.error = "--frames needs FIRST-LAST, e.g. --frames=0-249";

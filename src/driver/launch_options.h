@@ -1,8 +1,8 @@
 // LaunchOptions: what the command line asks for. The demo's own tokens
 // ("m", "w", "debug", a start part) follow fixed rules; our additions
-// (--help, --capture=DIR, --frames=A-B) start with "--" and so never match
-// those rules, and "classic" is a word none of them can be. No
-// configuration files or environment variables.
+// (--help, --capture=DIR, --video=FILE, --bench, --frames=A-B) start with
+// "--" and so never match those rules, and "classic" is a word none of them
+// can be. No configuration files or environment variables.
 #pragma once
 
 #include <string>
@@ -19,8 +19,13 @@ struct LaunchOptions {
     bool help = false;
     bool classic = false;       // step the animation at 25 Hz as baked, no in-between poses
     std::string captureDir;     // non-empty: write frames as PNG, virtual clock
-    int captureFirst = 0;       // demo frames, inclusive
+    std::string videoPath;      // non-empty: write a video file, virtual clock
+    bool bench = false;         // draw on the virtual clock, write nothing, time it
+    int captureFirst = 0;       // demo frames, inclusive (--frames)
     int captureLast = 4909;
+
+    // Capture, video and bench runs play on the virtual clock.
+    bool virtualClock() const { return bench || !captureDir.empty() || !videoPath.empty(); }
     std::string error;          // a malformed addition, shown by the caller
 };
 

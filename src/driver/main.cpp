@@ -27,7 +27,11 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
     // A start part above 15 ends the program before anything else happens.
-    if (orv::parseCommandLine(commandLine.c_str()).startPart > 15) return 1;
+    const orv::LaunchOptions options = orv::parseCommandLine(commandLine.c_str());
+    if (options.startPart > 15) return 1;
+    // A recorded or benchmarked run makes its sound offline: it never plays
+    // aloud, and needs no sound card (unless the user picked a driver).
+    if (options.virtualClock()) setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     auto platform = orv::createSdlPlatform();
     auto sound = orv::createMixerSoundLibrary();

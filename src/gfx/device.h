@@ -122,6 +122,19 @@ public:
     // Copies the 640 x 480 frame (the one drawn or last presented) into rgba,
     // top row first, 4 bytes a pixel. 0, or -1 when it cannot be read.
     virtual int ReadFramePixels(uint8_t* rgba) = 0;
+
+    // Asynchronous read-back for recording, in a few slots the context
+    // keeps: BeginFrameReadback queues the copy of the frame just drawn into
+    // `slot` (0 .. FrameReadbackSlots() - 1) and returns at once;
+    // FinishFrameReadback waits for that copy and writes it to rgba as
+    // ReadFramePixels does. 0, or -1 (bad slot, nothing queued, read
+    // failure). A context with no slots (the default) reads synchronously
+    // only.
+    virtual int FrameReadbackSlots() { return 0; }
+    virtual int BeginFrameReadback(int /*slot*/) { return -1; }
+    virtual int FinishFrameReadback(int /*slot*/, uint8_t* /*rgba*/) { return -1; }
+    // Waits until everything drawn so far is finished (for timing).
+    virtual HRESULT FinishFrame() { return D3D_OK; }
 };
 
 }  // namespace orv

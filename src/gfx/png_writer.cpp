@@ -3,6 +3,7 @@
 #include "gfx/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -10,7 +11,19 @@
 
 namespace orv {
 
-static bool writeRows(FILE* file, const uint8_t* rgba, int width, int height) {
+namespace {
+
+struct PngSettings {
+    bool opaque;   // write RGB, dropping the alpha byte of every pixel
+    int level;     // zlib level
+    int filter;    // PNG_FILTER_* mask
+    int strategy;  // zlib strategy
+};
+
+constexpr PngSettings kExact{false, 6, PNG_ALL_FILTERS, Z_FILTERED};
+constexpr PngSettings kFast{true, 1, PNG_FILTER_SUB, Z_RLE};
+
+bool writeRows(FILE* file, const uint8_t* rgba, int width, int height, const PngSettings& settings) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -24,10 +37,13 @@ static bool writeRows(FILE* file, const uint8_t* rgba, int width, int height) {
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 6);
+                 settings.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, settings.level);
+    png_set_compression_strategy(png, settings.strategy);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filter);
     png_write_info(png, info);
+    if (settings.opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < height; ++y)
         png_write_row(png, const_cast<png_bytep>(rgba + static_cast<size_t>(y) * width * 4));
     png_write_end(png, nullptr);
@@ -35,20 +51,30 @@ static bool writeRows(FILE* file, const uint8_t* rgba, int width, int height) {
     return true;
 }
 
-int writePng(const char* path, const uint8_t* rgba, int width, int height) {
+int writeWith(const char* path, const uint8_t* rgba, int width, int height, const PngSettings& settings) {
     if (!path || !*path || !rgba || width <= 0 || height <= 0 || width > 16384 ||
         height > 16384)
         return -1;
     const std::string temporary = std::string(path) + ".part";
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) return -1;
-    const bool written = writeRows(file, rgba, width, height);
+    const bool written = writeRows(file, rgba, width, height, settings);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
         std::remove(temporary.c_str());
         return -1;
     }
     return 0;
+}
+
+}  // namespace
+
+int writePng(const char* path, const uint8_t* rgba, int width, int height) {
+    return writeWith(path, rgba, width, height, kExact);
+}
+
+int writeFramePng(const char* path, const uint8_t* rgba, int width, int height) {
+    return writeWith(path, rgba, width, height, kFast);
 }
 
 }  // namespace orv

@@ -419,6 +419,27 @@ int RecordingContext::ReadFramePixels(uint8_t* rgba) {
     return 0;
 }
 
+int RecordingContext::BeginFrameReadback(int slot) {
+    const bool valid = slot >= 0 && slot < kReadbackSlots;
+    log_->add("BeginFrameReadback(%d)%s", slot, valid ? "" : " -> failed");
+    if (!valid) return -1;
+    readbackQueued_[slot] = true;
+    return 0;
+}
+
+int RecordingContext::FinishFrameReadback(int slot, uint8_t* rgba) {
+    const bool valid = slot >= 0 && slot < kReadbackSlots && readbackQueued_[slot] && rgba;
+    log_->add("FinishFrameReadback(%d)%s", slot, valid ? "" : " -> failed");
+    if (!valid) return -1;
+    readbackQueued_[slot] = false;
+    return ReadFramePixels(rgba);
+}
+
+HRESULT RecordingContext::FinishFrame() {
+    log_->add("FinishFrame()");
+    return D3D_OK;
+}
+
 HRESULT RecordingContext::Direct3D::CreateVertexBuffer(const D3DVERTEXBUFFERDESC* desc,
                                                        IDirect3DVertexBuffer7** buffer,
                                                        uint32_t flags) {

@@ -168,6 +168,11 @@ public:
     HRESULT Clear(uint32_t flags) override;
     // Hands back a black frame (the double draws nothing).
     int ReadFramePixels(uint8_t* rgba) override;
+    // Three read-back slots; a finished read-back hands back a black frame.
+    int FrameReadbackSlots() override { return kReadbackSlots; }
+    int BeginFrameReadback(int slot) override;
+    int FinishFrameReadback(int slot, uint8_t* rgba) override;
+    HRESULT FinishFrame() override;
 
     RecordingDevice& device() { return device_; }
     // Makes CreateVertexBuffer fail while set.
@@ -183,8 +188,10 @@ private:
     private:
         RecordingContext* owner_;
     };
+    static constexpr int kReadbackSlots = 3;
     CallLog* log_;
     uint32_t width_, height_;
+    bool readbackQueued_[kReadbackSlots] = {};
     RecordingDevice device_;
     Direct3D direct3d_;
     IDirectDraw7 directDraw_;

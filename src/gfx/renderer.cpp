@@ -148,4 +148,19 @@ int readFramePixels(uint8_t* rgba) {
     return gRenderer->context->ReadFramePixels(rgba);
 }
 
+int frameReadbackSlots() { return gRenderer ? gRenderer->context->FrameReadbackSlots() : 0; }
+
+int beginFrameReadback(int slot) {
+    return gRenderer ? gRenderer->context->BeginFrameReadback(slot) : -1;
+}
+
+int finishFrameReadback(int slot, uint8_t* rgba) {
+    if (!gRenderer || !rgba) return -1;
+    return gRenderer->context->FinishFrameReadback(slot, rgba);
+}
+
+void finishFrame() {
+    if (gRenderer) (void)gRenderer->context->FinishFrame();
+}
+
 }  // namespace orv

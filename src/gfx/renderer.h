@@ -55,4 +55,13 @@ HRESULT drawDebugText(float x, float y, uint32_t colour, const char* text);
 // or when the frame cannot be read.
 [[nodiscard]] int readFramePixels(uint8_t* rgba);
 
+// Asynchronous frame read-back (see ID3DXContext): the number of slots (0
+// without a renderer or when the context reads synchronously only), queueing
+// the frame just drawn into a slot, and collecting a slot into rgba. 0 or -1.
+int frameReadbackSlots();
+[[nodiscard]] int beginFrameReadback(int slot);
+[[nodiscard]] int finishFrameReadback(int slot, uint8_t* rgba);
+// Waits until the frame drawn so far is finished (benchmark timing).
+void finishFrame();
+
 }  // namespace orv

@@ -8,12 +8,22 @@ void loadSoundSamples(SoundLibrary& library, SoundEffects& effects) {
     effects.samples[kKimbleSample] = library.FSOUND_Sample_Load(FSOUND_FREE, "kimble.wav", FSOUND_2D, 0);
 }
 
-void runSoundCues(SoundLibrary& library, SoundEffects& effects, int32_t currentFrame, int startPart) {
+int takeDueSoundCues(SoundEffects& effects, int32_t currentFrame, int startPart, int* slots, int capacity) {
+    int fired = 0;
     for (SoundCue& cue : effects.cues) {
         if (cue.played || currentFrame < cue.frame || startPart > cue.maxStartPart) continue;
-        // A missing sample still uses up its cue: the cue does nothing, once.
         cue.played = true;
-        FSOUND_SAMPLE* sample = effects.samples[cue.sample];
+        if (fired < capacity) slots[fired++] = cue.sample;
+    }
+    return fired;
+}
+
+void runSoundCues(SoundLibrary& library, SoundEffects& effects, int32_t currentFrame, int startPart) {
+    int slots[3];
+    const int fired = takeDueSoundCues(effects, currentFrame, startPart, slots, 3);
+    for (int i = 0; i < fired; ++i) {
+        // A missing sample still uses up its cue: the cue does nothing, once.
+        FSOUND_SAMPLE* sample = effects.samples[slots[i]];
         if (sample) (void)library.FSOUND_PlaySound(FSOUND_FREE, sample);
     }
 }

@@ -43,6 +43,13 @@ void loadSoundSamples(SoundLibrary& library, SoundEffects& effects);
 // thresholds fires all of them in this one call. Play results are ignored.
 void runSoundCues(SoundLibrary& library, SoundEffects& effects, int32_t currentFrame, int startPart);
 
+// The rule runSoundCues plays by, without playing: marks every cue due at
+// this check as played and writes the sample slots of the cues that fire, in
+// table order, into slots (room for `capacity`, at most 3 are ever due).
+// Returns how many fired. A recording uses it to place the samples in its
+// soundtrack exactly where the live run would start them.
+int takeDueSoundCues(SoundEffects& effects, int32_t currentFrame, int startPart, int* slots, int capacity);
+
 // Frees the speech sample. The "kimble.wav" sample stays with the library
 // until FSOUND_Close releases it.
 void freeSoundSamples(SoundLibrary& library, SoundEffects& effects);

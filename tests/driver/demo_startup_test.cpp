@@ -13,6 +13,7 @@
 
 #include "gfx/recording_device.h"
 #include "platform/fake_platform.h"
+#include "record/fake_media.h"
 #include "sound/fake_sound_library.h"
 #include "sound/sound_library.h"
 #include "storage/archive_writer.h"
@@ -31,6 +32,7 @@ struct StartupFixture : ::testing::Test {
     FakePlatform platform;
     FakeSoundLibrary sound;
     RecordingBackend graphics;
+    FakeMediaBackend media;
     DemoSystems systems;
 
     void SetUp() override {
@@ -202,14 +204,86 @@ TEST_F(StartupFixture, EscapeDestroysTheWindowAndEndsWithCode0) {
     EXPECT_EQ(gExitCode, 0);
 }
 
-TEST_F(StartupFixture, CaptureWritesTheRequestedFrames) {
+TEST_F(StartupFixture, CaptureCreatesItsFolderAndWritesTheRequestedFrames) {
     writeArchive("orvantika.dat");
-    fs::create_directories("shots");
-    EXPECT_EQ(runDemo("w --capture=shots --frames=10-12", systems), 0);
-    EXPECT_TRUE(fs::exists("shots/frame_00010.png"));
-    EXPECT_TRUE(fs::exists("shots/frame_00012.png"));
-    EXPECT_FALSE(fs::exists("shots/frame_00009.png"));
-    EXPECT_FALSE(fs::exists("shots/frame_00013.png"));
+    EXPECT_EQ(runDemo("w --capture=out/shots --frames=10-12", systems), 0);
+    EXPECT_TRUE(fs::exists("out/shots/frame_00010.png"));
+    EXPECT_TRUE(fs::exists("out/shots/frame_00012.png"));
+    EXPECT_FALSE(fs::exists("out/shots/frame_00009.png"));
+    EXPECT_FALSE(fs::exists("out/shots/frame_00013.png"));
+    // Each frame was read back asynchronously, before it was presented.
+    const std::string& log = graphics.log();
+    const size_t begin = log.find("BeginFrameReadback(0)");
+    ASSERT_NE(begin, std::string::npos);
+    EXPECT_LT(begin, log.find("UpdateFrame(0)", begin));
+    EXPECT_NE(log.find("FinishFrameReadback(2)"), std::string::npos);
+}
+
+TEST_F(StartupFixture, VideoWithSoundtrackFromTheMediaBackend) {
+    // The double decodes the archive's "music.mp3" bytes to 10 s of quiet.
+    writeArchive("orvantika.dat");
+    media.addDecoding(std::vector<uint8_t>(64, 7), std::vector<int16_t>(2 * 441000, 100));
+    systems.media = &media;
+    EXPECT_EQ(runDemo("w --video=clip.mkv --frames=10-12", systems), 0);
+    EXPECT_TRUE(fs::exists("clip.mkv"));
+    EXPECT_FALSE(fs::exists("clip.mkv.part"));
+    const std::vector<std::string> expected = {"open clip.mkv 640x480 1000/40", "picture 0", "sound 1764",
+                                               "picture 1", "sound 1764", "picture 2", "sound 1764", "finish"};
+    EXPECT_EQ(media.calls(), expected);
+}
+
+TEST_F(StartupFixture, RecordingErrorsExitWith2AndLeaveNothing) {
+    writeArchive("orvantika.dat");
+    media.addDecoding(std::vector<uint8_t>(64, 7), std::vector<int16_t>(2 * 441000, 100));
+    struct Case {
+        const char* commandLine;
+        bool withMedia;
+        const char* leftOver;  // must not exist afterwards
+    };
+    const Case cases[] = {
+        {"w --video=clip.avi", true, "clip.avi"},               // unknown extension
+        {"w --video=no/such/dir/clip.mp4", true, "no"},         // unwritable path
+        {"w --video=clip.mp4", false, "clip.mp4"},              // no media back end
+        {"w --video=clip.mp4 --frames=0-9 14", true, "clip.mp4"},  // frames before the start part
+        {"w --bench --capture=shots", true, "shots"},
+    };
+    for (const Case& c : cases) {
+        systems.media = c.withMedia ? &media : nullptr;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runDemo(c.commandLine, systems), 2) << c.commandLine;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("orvantika: ", 0), 0u) << c.commandLine << ": " << err;
+        EXPECT_FALSE(fs::exists(c.leftOver)) << c.commandLine;
+        EXPECT_FALSE(called("FSOUND_Init")) << c.commandLine << ": failed before start-up";
+        sound.calls.clear();
+    }
+}
+
+TEST_F(StartupFixture, EncoderFailureStopsTheRunAndRemovesTheFile) {
+    writeArchive("orvantika.dat");
+    media.addDecoding(std::vector<uint8_t>(64, 7), std::vector<int16_t>(2 * 441000, 100));
+    media.failPictureAt = 1;
+    systems.media = &media;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runDemo("w --video=clip.mp4 --frames=10-200", systems), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("orvantika: encoder failed"), std::string::npos);
+    EXPECT_FALSE(fs::exists("clip.mp4"));
+    EXPECT_FALSE(fs::exists("clip.mp4.part"));
+    EXPECT_LT(media.calls().size(), 20u);  // it stopped soon after the failure
+}
+
+TEST_F(StartupFixture, BenchPrintsFrameRateAndPercentiles) {
+    writeArchive("orvantika.dat");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runDemo("w --bench --frames=20-29", systems), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.rfind("bench: 10 frames in ", 0), 0u) << out;
+    EXPECT_NE(out.find("p50"), std::string::npos);
+    EXPECT_NE(out.find("p99"), std::string::npos);
+    EXPECT_NE(graphics.log().find("FinishFrame()"), std::string::npos);
+    EXPECT_EQ(graphics.log().find("Readback"), std::string::npos);  // nothing is read back
 }
 
 }  // namespace

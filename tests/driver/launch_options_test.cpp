@@ -57,6 +57,18 @@ TEST(LaunchOptions, OurAdditions) {
     EXPECT_FALSE(parseCommandLine("--frames=x").error.empty());
     EXPECT_FALSE(parseCommandLine("--capture=").error.empty());
     EXPECT_FALSE(parseCommandLine("--bogus").error.empty());
+    EXPECT_FALSE(parseCommandLine("--video=").error.empty());
+    EXPECT_FALSE(o.virtualClock() && o.bench);
+
+    LaunchOptions v = parseCommandLine("w --video=out/demo.mp4 --frames=0-9");
+    EXPECT_EQ(v.videoPath, "out/demo.mp4");
+    EXPECT_TRUE(v.virtualClock());
+    EXPECT_TRUE(v.error.empty());
+    LaunchOptions b = parseCommandLine("--bench 3");
+    EXPECT_TRUE(b.bench);
+    EXPECT_TRUE(b.virtualClock());
+    EXPECT_EQ(b.startPart, 3);
+    EXPECT_FALSE(parseCommandLine("w").virtualClock());
 }
 
 }  // namespace

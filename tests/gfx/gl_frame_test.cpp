@@ -153,6 +153,53 @@ TEST_F(RendererFrameTest, DrawingFramesAllocatesNothingAfterWarmUp) {
     detail->Release();
 }
 
+// Frames read back through the pixel buffers, collected two frames later,
+// equal the synchronous read of the same frame, pixel for pixel, and the
+// read-back allocates nothing.
+TEST_F(RendererFrameTest, AsynchronousReadBackMatchesTheSynchronousRead) {
+    ASSERT_EQ(frameReadbackSlots(), 3);
+    IDirect3DDevice7* d = renderer()->device;
+    auto drawFrame = [&](int n) {
+        beginFrame();
+        renderer()->context->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        d->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+        const uint32_t colour = 0xFF000000u | uint32_t(n * 40) << 16 | uint32_t(255 - n * 20);
+        const D3DTLVERTEX quad[4] = {{float(10 * n), 0, 0, 1, colour, 0, 0, 0}, {640, 0, 0, 1, colour, 0, 1, 0},
+                                     {float(10 * n), 300, 0, 1, colour, 0, 0, 1}, {640, 300, 0, 1, colour, 0, 1, 1}};
+        d->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, quad, 4, 0);
+        d->SetRenderState(D3DRENDERSTATE_LIGHTING, 1);
+    };
+    std::vector<std::vector<uint8_t>> expected(6, std::vector<uint8_t>(640 * 480 * 4));
+    std::vector<uint8_t> got(640 * 480 * 4);
+    for (int n = 0; n < 6; ++n) {
+        drawFrame(n);
+        ASSERT_EQ(readFramePixels(expected[n].data()), 0);
+        endFrame();
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        AllocationScope scope;
+        for (int n = 0; n < 6; ++n) {
+            drawFrame(n);
+            ASSERT_EQ(beginFrameReadback(n % 3), 0);
+            endFrame();
+            if (n >= 2) {
+                ASSERT_EQ(finishFrameReadback((n - 2) % 3, got.data()), 0);
+                EXPECT_EQ(got, expected[n - 2]) << "frame " << n - 2;
+            }
+        }
+        for (int n = 4; n < 6; ++n) {
+            ASSERT_EQ(finishFrameReadback(n % 3, got.data()), 0);
+            EXPECT_EQ(got, expected[n]) << "frame " << n;
+        }
+        if (pass == 1) {
+            EXPECT_EQ(scope.count(), 0u);
+        }
+    }
+    // A slot with nothing queued, or out of range, fails.
+    EXPECT_EQ(finishFrameReadback(0, got.data()), -1);
+    EXPECT_EQ(beginFrameReadback(3), -1);
+}
+
 TEST_F(RendererFrameTest, DebugTextIsDrawnWithTheTextCornerAtThePixel) {
     Renderer* r = renderer();
     r->context->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);

@@ -30,11 +30,28 @@ TEST(PngWriter, WritesPixelsThatReadBackUnchanged) {
     std::filesystem::remove(path);
 }
 
+TEST(PngWriter, FramePngsAreOpaqueRgbWithTheSameColours) {
+    const auto path = std::filesystem::temp_directory_path() / "orv_gfx_frame_png_test.png";
+    std::vector<uint8_t> rgba(64 * 8 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(i * 7 / 3);
+    ASSERT_EQ(writeFramePng(path.c_str(), rgba.data(), 64, 8), 0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, 0u);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> back(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
+    EXPECT_EQ(back, rgba);
+    std::filesystem::remove(path);
+}
+
 TEST(PngWriter, RefusesBadArgumentsAndUnwritablePaths) {
     const uint8_t pixel[4] = {1, 2, 3, 4};
     const auto dir = std::filesystem::temp_directory_path() / "orv_gfx_no_such_dir";
     const std::string missing = (dir / "x.png").string();
     EXPECT_EQ(writePng(missing.c_str(), pixel, 1, 1), -1);
+    EXPECT_EQ(writeFramePng(missing.c_str(), pixel, 1, 1), -1);
     EXPECT_FALSE(std::filesystem::exists(dir));
     EXPECT_EQ(writePng(nullptr, pixel, 1, 1), -1);
     EXPECT_EQ(writePng("x.png", nullptr, 1, 1), -1);

@@ -14,6 +14,7 @@
 
 #include "gfx/gl/gl_debug_font.h"
 #include "gfx/gl/gl_device.h"
+#include "gfx/gl/gl_readback.h"
 #include "gfx/present_rect.h"
 
 namespace orv {
@@ -33,6 +34,7 @@ public:
             SDL_GL_MakeCurrent(window_, glContext_);
             device_.reset();
             font_.reset();
+            readback_.reset();
             if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
             if (colour_) glDeleteRenderbuffers(1, &colour_);
             if (depth_) glDeleteRenderbuffers(1, &depth_);
@@ -86,6 +88,10 @@ public:
             std::fprintf(stderr, "OpenGL device set-up failed\n");
             return false;
         }
+        // Read-back buffers are optional: without them frames are read
+        // synchronously.
+        readback_ = std::make_unique<gl::FrameReadback>();
+        if (!readback_->create(width_, height_)) readback_.reset();
         font_ = std::make_unique<gl::DebugFont>();
         if (!font_->create(kDebugFontPath, width_, height_)) font_.reset();
         device_->invalidateGlState();
@@ -153,6 +159,18 @@ public:
         return 0;
     }
 
+    int FrameReadbackSlots() override { return readback_ ? gl::FrameReadback::kSlots : 0; }
+    int BeginFrameReadback(int slot) override {
+        return readback_ ? readback_->begin(slot, framebuffer_) : -1;
+    }
+    int FinishFrameReadback(int slot, uint8_t* rgba) override {
+        return readback_ ? readback_->finish(slot, rgba) : -1;
+    }
+    HRESULT FinishFrame() override {
+        glFinish();
+        return D3D_OK;
+    }
+
 private:
     SDL_Window* window_;
     uint32_t width_, height_;
@@ -160,6 +178,7 @@ private:
     GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
     std::unique_ptr<gl::GlDevice> device_;
     std::unique_ptr<gl::DebugFont> font_;
+    std::unique_ptr<gl::FrameReadback> readback_;
     gl::GlDirect3D direct3d_;
     IDirectDraw7 directDraw_;
 };

@@ -1,0 +1,217 @@
+// The recording pipeline: read-back slots -> frame ring -> writer thread ->
+// PNG files, soundtrack.wav and the video file.
+#include "record/recorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "gfx/png_writer.h"
+#include "gfx/renderer.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int kRingSlots = 6;
+constexpr int32_t kDemoFrameMs = 40;
+
+int64_t fileSize(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<int64_t>(size);
+}
+
+}  // namespace
+
+Recorder::Recorder(MediaBackend* media) : media_(media) {}
+
+Recorder::~Recorder() {
+    if (ring_) ring_->close();
+    if (writer_.joinable()) writer_.join();
+    if (video_ && !finished_) video_->discard();
+    wav_.discard();
+}
+
+int Recorder::prepare(const RecordingPlan& plan) {
+    plan_ = plan;
+    // Which iterations of the run draw captured frames: every iteration
+    // whose demo frame lies in [firstFrame, lastFrame].
+    const auto frameOf = [&](int64_t i) { return plan_.clock.iterationMs(i) / kDemoFrameMs; };
+    constexpr int64_t kDemoEndMs = 196400;
+    int64_t i = 0;
+    while (plan_.clock.iterationMs(i) < kDemoEndMs && frameOf(i) < plan_.firstFrame) ++i;
+    firstIteration_ = i;
+    plannedFrames_ = 0;
+    while (plan_.clock.iterationMs(i) < kDemoEndMs && frameOf(i) <= plan_.lastFrame) ++i, ++plannedFrames_;
+    if (plannedFrames_ == 0) {
+        error_ = "no frame of --frames lies in the part played";
+        return -1;
+    }
+
+    if (!plan_.videoPath.empty()) {
+        if (!knownVideoExtension(plan_.videoPath.c_str())) {
+            error_ = plan_.videoPath + ": unknown video type (use .mp4 or .mkv)";
+            return -1;
+        }
+        if (!media_) {
+            error_ = "this build cannot write video files";
+            return -1;
+        }
+        video_ = media_->createVideoWriter();
+        VideoSettings settings;
+        settings.width = plan_.width;
+        settings.height = plan_.height;
+        settings.rateNumerator = plan_.clock.rateNumerator();
+        settings.rateDenominator = plan_.clock.rateDenominator();
+        if (!video_ || video_->open(plan_.videoPath.c_str(), settings) != 0) {
+            error_ = video_ ? std::string(video_->error()) : plan_.videoPath + ": cannot create";
+            video_.reset();
+            return -1;
+        }
+    }
+    if (!plan_.captureDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(plan_.captureDir, ec);
+        if (!std::filesystem::is_directory(plan_.captureDir)) {
+            error_ = plan_.captureDir + ": cannot create the folder" + (ec ? " (" + ec.message() + ")" : "");
+            if (video_) video_->discard();
+            video_.reset();
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int Recorder::start() {
+    if (media_) {
+        const char* why = nullptr;
+        if (soundtrack_.load(*media_, &why) == 0) {
+            soundtrack_.schedule(plan_.clock, plan_.startPart, firstIteration_ + plannedFrames_);
+            hasSoundtrack_ = true;
+        } else if (video_) {
+            error_ = why ? why : "cannot make the soundtrack";
+            return -1;
+        } else {
+            std::fprintf(stderr, "orvantika: %s; no soundtrack.wav\n", why ? why : "no soundtrack");
+        }
+    }
+    if (hasSoundtrack_ && !plan_.captureDir.empty()) {
+        const std::string path = plan_.captureDir + "/soundtrack.wav";
+        if (wav_.open(path.c_str()) != 0) {
+            error_ = path + ": cannot create";
+            return -1;
+        }
+    }
+    // The longest sound of one output frame, plus one for rounding.
+    const int64_t stepSamples = plan_.clock.iterationSample(1, kRecordRate) - plan_.clock.iterationSample(0, kRecordRate);
+    soundChunk_.assign(static_cast<size_t>((stepSamples + 2) * kRecordChannels), 0);
+    ring_ = std::make_unique<FrameRing>(kRingSlots, static_cast<size_t>(plan_.width) * plan_.height * 4);
+    readbackSlots_ = std::min(frameReadbackSlots(), kMaxSlots);
+    writer_ = std::thread([this] { writerLoop(); });
+    started_ = true;
+    return 0;
+}
+
+void Recorder::frameDrawn(int32_t demoFrame) {
+    if (!started_) return;
+    if (readbackSlots_ > 0) {
+        const int slot = static_cast<int>(issued_ % readbackSlots_);
+        if (issued_ - collected_ >= readbackSlots_) collectOldest();
+        if (beginFrameReadback(slot) == 0) {
+            inFlightFrame_[slot] = demoFrame;
+            ++issued_;
+            // Keep one read-back queued behind the newest, so the copy of a
+            // frame overlaps the drawing of the next.
+            while (issued_ - collected_ > readbackSlots_ - 1) collectOldest();
+            return;
+        }
+        // The context refused: read this frame synchronously.
+    }
+    const int slot = ring_->acquire();
+    if (readFramePixels(ring_->pixels(slot)) != 0) std::memset(ring_->pixels(slot), 0, ring_->frameBytes());
+    ring_->publish(slot, demoFrame, outputIndex_++);
+}
+
+void Recorder::collectOldest() {
+    const int slot = static_cast<int>(collected_ % readbackSlots_);
+    ++collected_;
+    const int target = ring_->acquire();
+    if (finishFrameReadback(slot, ring_->pixels(target)) != 0)
+        std::memset(ring_->pixels(target), 0, ring_->frameBytes());
+    ring_->publish(target, inFlightFrame_[slot], outputIndex_++);
+}
+
+void Recorder::fail(const std::string& message) {
+    if (failed_.exchange(true)) return;
+    error_ = message;
+}
+
+void Recorder::writerLoop() {
+    char path[4096];
+    int32_t demoFrame = 0;
+    int64_t index = 0;
+    for (;;) {
+        const int slot = ring_->take(&demoFrame, &index);
+        if (slot < 0) break;
+        if (!failed()) {
+            const uint8_t* pixels = ring_->pixels(slot);
+            if (!plan_.captureDir.empty()) {
+                std::snprintf(path, sizeof path, "%s/frame_%05d.png", plan_.captureDir.c_str(),
+                              static_cast<int>(demoFrame));
+                if (writeFramePng(path, pixels, plan_.width, plan_.height) != 0)
+                    fail(std::string(path) + ": cannot write (" + std::strerror(errno) + ")");
+                else
+                    totals_.pictureBytes += fileSize(path);
+            }
+            if (video_ && !failed() && video_->writePicture(pixels, index) != 0) fail(video_->error());
+            if (hasSoundtrack_ && !failed()) {
+                const int64_t from = plan_.clock.iterationSample(firstIteration_ + index, kRecordRate);
+                const int64_t to = plan_.clock.iterationSample(firstIteration_ + index + 1, kRecordRate);
+                const int64_t frames = std::min<int64_t>(to - from, static_cast<int64_t>(soundChunk_.size() / 2));
+                soundtrack_.render(from, frames, soundChunk_.data());
+                if (video_ && video_->writeSound(soundChunk_.data(), frames) != 0) fail(video_->error());
+                if (!plan_.captureDir.empty() && wav_.append(soundChunk_.data(), frames) != 0)
+                    fail(plan_.captureDir + "/soundtrack.wav: cannot write");
+            }
+            ++totals_.frames;
+        }
+        ring_->release(slot);
+    }
+}
+
+int Recorder::finish() {
+    if (!started_ || finished_) return failed() ? -1 : 0;
+    while (collected_ < issued_) collectOldest();
+    ring_->close();
+    writer_.join();
+    finished_ = true;
+    totals_.ringWaits = ring_->waits();
+    if (failed()) {
+        if (video_) video_->discard();
+        wav_.discard();
+        return -1;
+    }
+    if (video_) {
+        if (video_->finish() != 0) {
+            error_ = video_->error();
+            wav_.discard();
+            return -1;
+        }
+        totals_.videoBytes = fileSize(plan_.videoPath);
+    }
+    if (hasSoundtrack_ && !plan_.captureDir.empty()) {
+        const std::string path = plan_.captureDir + "/soundtrack.wav";
+        if (wav_.finish() != 0) {
+            error_ = path + ": cannot write";
+            return -1;
+        }
+        totals_.soundtrackBytes = fileSize(path);
+    }
+    return 0;
+}
+
+}  // namespace orv

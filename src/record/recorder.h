@@ -1,0 +1,118 @@
+// Recorder: takes the frames of a recorded run off the drawing thread and
+// writes them: PNG pictures into a folder (with the soundtrack beside them
+// as soundtrack.wav) and/or one video file with the soundtrack. Frames are
+// read back asynchronously into a fixed ring of preallocated buffers and
+// handed to one writer thread; when the ring is full the drawing waits, so
+// nothing is dropped, and the drawing thread allocates nothing per frame.
+//
+// It does not draw, keep the demo's clock or decide which frames are
+// captured: the driver calls frameDrawn for each captured frame, in order.
+// prepare/start/frameDrawn/finish on the drawing thread (with the renderer's
+// GL context); the writer thread is internal.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "record/capture_clock.h"
+#include "record/frame_ring.h"
+#include "record/media_backend.h"
+#include "record/soundtrack.h"
+#include "record/wav_writer.h"
+
+namespace orv {
+
+struct RecordingPlan {
+    std::string captureDir;  // "": no pictures
+    std::string videoPath;   // "": no video
+    // The demo frames asked for (inclusive); frames outside the run are
+    // simply never drawn.
+    int32_t firstFrame = 0;
+    int32_t lastFrame = 4909;
+    int startPart = 0;
+    CaptureClock clock;
+    int width = 640;
+    int height = 480;
+};
+
+struct RecordingTotals {
+    int64_t frames = 0;
+    int64_t pictureBytes = 0;     // PNG files
+    int64_t soundtrackBytes = 0;  // soundtrack.wav
+    int64_t videoBytes = 0;
+    int64_t ringWaits = 0;        // times the drawing waited for the writer
+};
+
+class Recorder {
+public:
+    // `media` may be null: then no video can be made and the pictures get
+    // no soundtrack.
+    explicit Recorder(MediaBackend* media);
+    ~Recorder();  // stops the writer; unfinished files are removed
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Before start-up: checks the plan, creates the picture folder (and its
+    // parents) and opens the video file, so a bad path fails at once.
+    // 0, or -1 with error() set and nothing left behind.
+    int prepare(const RecordingPlan& plan);
+
+    // After the data storage is mounted: decodes and schedules the
+    // soundtrack and starts the writer thread. 0, or -1 with error().
+    int start();
+
+    // The number of frames the plan captures (0 if none lies in the run).
+    int64_t plannedFrames() const { return plannedFrames_; }
+
+    // A captured frame has been drawn (not yet presented): queues its
+    // read-back. Waits when the ring is full. Drawing thread.
+    void frameDrawn(int32_t demoFrame);
+
+    // True once the writer has failed (the run may stop early).
+    bool failed() const { return failed_.load(std::memory_order_relaxed); }
+
+    // Collects the frames still in flight, stops the writer and completes
+    // the files. 0, or -1 with error() set (the video file and the
+    // soundtrack are then removed; pictures already written stay).
+    int finish();
+
+    const char* error() const { return error_.c_str(); }
+    const RecordingTotals& totals() const { return totals_; }
+
+private:
+    void collectOldest();
+    void writerLoop();
+    void fail(const std::string& message);
+
+    MediaBackend* media_;
+    RecordingPlan plan_;
+    int64_t firstIteration_ = 0;   // the run's iteration that draws the first captured frame
+    int64_t plannedFrames_ = 0;
+    std::unique_ptr<VideoWriter> video_;
+    Soundtrack soundtrack_;
+    bool hasSoundtrack_ = false;
+    WavWriter wav_;
+    std::unique_ptr<FrameRing> ring_;
+    std::vector<int16_t> soundChunk_;  // one output frame of sound (writer thread)
+
+    // Read-backs in flight (drawing thread).
+    static constexpr int kMaxSlots = 8;
+    int readbackSlots_ = 0;
+    int64_t issued_ = 0;
+    int64_t collected_ = 0;
+    int32_t inFlightFrame_[kMaxSlots] = {};
+    int64_t outputIndex_ = 0;
+
+    std::thread writer_;
+    std::atomic<bool> failed_{false};
+    std::string error_;     // written by the writer thread only until it is joined
+    RecordingTotals totals_;
+    bool started_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace orv
