@@ -157,7 +157,7 @@ BakedScene buildCar(TextureSink& out) {
     int mReflector = sb.material(reflector);
     MaterialDesc lens = translucent({0.55f, 0.65f, 0.8f}, 0.4f, true, tGlass, 0.6f);
     int mLens = sb.material(lens);
-    MaterialDesc shadow = translucent({0, 0, 0}, 0.16f, false);
+    MaterialDesc shadow = translucent({0, 0, 0}, 0.22f, false);
     shadow.ambient = {0, 0, 0};
     int mShadow = sb.material(shadow);
     MaterialDesc head = matte({1, 1, 0.95f}, 0);
