@@ -163,16 +163,24 @@ TEST(Codec, ZlibRejectsDamagedBlocksWithoutOverAllocating) {
     EXPECT_LE(out.size(), plain.size());
 }
 
-TEST(Codec, ZlibTruncatedStreamYieldsOnlyWhatInflated) {
+// A stream cut anywhere inside its deflate data is refused, never returned short;
+// a whole stream that holds fewer bytes than its block states yields
+// exactly what it inflated (the storage then refuses the short file).
+TEST(Codec, ZlibRefusesCutStreamsAndReturnsShortWholeStreamsExactly) {
     const Bytes plain = noisyText(20000);
-    Bytes block = encodeWith(kCodecZlib, plain, false);
-    block.resize(block.size() / 2);
-    bool ok = false;
-    const Bytes out = decodeWith(kCodecZlib, block, &ok);
-    // Either refused or shorter than the stated size: callers compare.
-    if (ok) {
-        EXPECT_LT(out.size(), plain.size());
+    const Bytes block = encodeWith(kCodecZlib, plain, false);
+    for (size_t keep : {size_t{5}, block.size() / 4, block.size() / 2, block.size() * 3 / 4}) {
+        SCOPED_TRACE(keep);
+        const Bytes cut(block.begin(), block.begin() + static_cast<ptrdiff_t>(keep));
+        bool ok = true;
+        EXPECT_EQ(decodeWith(kCodecZlib, cut, &ok), Bytes{});
+        EXPECT_FALSE(ok);
     }
+    Bytes overstated = encodeWith(kCodecZlib, plain, true);
+    writeU32(overstated.data(), static_cast<uint32_t>(plain.size()) + 100);
+    bool ok = false;
+    EXPECT_EQ(decodeWith(kCodecZlib, overstated, &ok), plain);
+    EXPECT_TRUE(ok);
 }
 
 TEST(Codec, ChainedIdsResolveEachField) {
