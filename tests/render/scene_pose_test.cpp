@@ -78,6 +78,69 @@ TEST(Camera, TurnedCameraSeesItsTargetOnTheViewAxis) {
         for (int j = 0; j < 3; ++j) EXPECT_EQ(origin.m[i][j], view.m[i][j]);
 }
 
+// Where a world point lands in the 640 x 480 picture through the device's
+// view and projection.
+struct Pixel {
+    float x, y;
+};
+Pixel toPixel(const RecordingDevice& device, const float p[3]) {
+    const D3DXMATRIX view(device.transform(D3DTRANSFORMSTATE_VIEW));
+    const D3DXMATRIX projection(device.transform(D3DTRANSFORMSTATE_PROJECTION));
+    const D3DXVECTOR4 v = transformPoint(view, p[0], p[1], p[2]);
+    D3DXVECTOR4 clip;
+    D3DXVec4Transform(&clip, &v, &projection);
+    return {(clip.x / clip.w + 1.0f) * 320.0f, (1.0f - clip.y / clip.w) * 240.0f};
+}
+
+// The camera set-up shows the world mirrored against a right-handed camera:
+// a point on the camera's own +x shows right of the centre, on its own +z
+// above it, and a triangle wound right-handed about a normal that faces the
+// camera runs clockwise on screen (the side counter-clockwise culling
+// keeps). A flipped axis moves a point to the other side or turns a winding.
+TEST(Camera, OwnXShowsOnTheRightAndFacingTrianglesRunClockwise) {
+    const float s = 0.70710677f;
+    const float turns[][4] = {
+        {0, 0, 0, 1},               // looking along -y, +z up: world +x on the right
+        {0, 0, s, s},               // a quarter turn about z: looking along +x
+        {0.3f, -0.5f, 0.2f, 0.7874008f},  // oblique
+    };
+    for (const auto& q : turns) {
+        SCOPED_TRACE(::testing::Message() << q[0] << " " << q[1] << " " << q[2] << " " << q[3]);
+        test::RecordingRenderer r;
+        auto scene = test::cubeScene();
+        TransformSample& pose = scene->cameras[0].transform;
+        const float eye[3] = {4, -2, 1};
+        for (int i = 0; i < 3; ++i) pose.position[i] = eye[i];
+        for (int i = 0; i < 4; ++i) pose.rotation[i] = q[i];
+        setupCamera(r.renderer.device, *scene, 0);
+
+        // The camera's own axes in the world: the rows of its rotation.
+        D3DXMATRIX rotation;
+        const D3DXQUATERNION quaternion{q[0], q[1], q[2], q[3]};
+        D3DXMatrixRotationQuaternion(&rotation, &quaternion);
+        auto at = [&](float right, float ahead, float up, float out[3]) {
+            for (int i = 0; i < 3; ++i)
+                out[i] = eye[i] + right * rotation.m[0][i] - ahead * rotation.m[1][i] + up * rotation.m[2][i];
+        };
+        float ahead[3], right[3], above[3];
+        at(0, 10, 0, ahead);
+        at(2, 10, 0, right);
+        at(0, 10, 2, above);
+        const Pixel centre = toPixel(r.device(), ahead);
+        EXPECT_NEAR(centre.x, 320.0f, 1e-2);
+        EXPECT_NEAR(centre.y, 240.0f, 1e-2);
+        EXPECT_GT(toPixel(r.device(), right).x, 320.0f + 50.0f);
+        EXPECT_NEAR(toPixel(r.device(), right).y, 240.0f, 1e-2);
+        EXPECT_LT(toPixel(r.device(), above).y, 240.0f - 50.0f);
+
+        // ahead -> above -> right turns right-handed about the camera's own
+        // +y, back towards the eye: own z x own x = own y.
+        const Pixel a = centre, b = toPixel(r.device(), above), c = toPixel(r.device(), right);
+        const float turn = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        EXPECT_GT(turn, 0.0f) << "clockwise, with pixel rows growing downwards";
+    }
+}
+
 TEST(Animation, TracksCopyTheirSampleAndLeaveOthersAlone) {
     auto scene = test::cubeScene();
     TransformSample* node = &scene->objects[0].transform;
