@@ -166,9 +166,11 @@ BakedScene buildCar(TextureSink& out) {
     MaterialDesc tail = matte({1, 0.1f, 0.05f}, 0);
     tail.ambient = {0.9f, 0.05f, 0.03f};
     int mTail = sb.material(tail);
-    MaterialDesc road = textured(tAsphalt, {0.75f, 0.72f, 0.72f}, 0.15f);
+    // The road catches some of the dusk sky: a little more ambient and
+    // reflection than dry asphalt, so the close shots are not black.
+    MaterialDesc road = textured(tAsphalt, {0.75f, 0.72f, 0.72f}, 0.3f);
     road.reflectionMap = tChrome;
-    road.reflectionAmount = 0.12f;
+    road.reflectionAmount = 0.2f;
     int mRoad = sb.material(road);
     int mPaintLine = sb.material(matte({0.9f, 0.88f, 0.8f}, 0.3f));
     int mGround = sb.material(matte({0.12f, 0.16f, 0.1f}, 0.3f));

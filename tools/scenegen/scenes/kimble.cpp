@@ -101,11 +101,11 @@ Mesh pegMesh(int material) {
 // Die of size 36 with pips: faces 1..6 on +y, +x, +z, -z, -x, -y.
 Mesh dieMesh(int body, int pip) {
     Mesh m = box({36, 36, 36}, body, 6, 2);
-    // Pips: flattened discs just proud of each face, inside the body's box.
+    // Pips: flattened discs standing a little proud of each face.
     Mesh dot = sphere(3.6f, 8, 4, pip);
     auto face = [&](Vec3 n, Vec3 a, Vec3 b, std::initializer_list<Vec2> spots) {
-        Vec3 squash{1 - 0.75f * std::fabs(n.x), 1 - 0.75f * std::fabs(n.y), 1 - 0.75f * std::fabs(n.z)};
-        for (Vec2 s : spots) append(m, dot, {n * 17.0f + a * (s.x * 9) + b * (s.y * 9), {}, squash});
+        Vec3 squash{1 - 0.7f * std::fabs(n.x), 1 - 0.7f * std::fabs(n.y), 1 - 0.7f * std::fabs(n.z)};
+        for (Vec2 s : spots) append(m, dot, {n * 17.75f + a * (s.x * 9) + b * (s.y * 9), {}, squash});
     };
     Vec3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
     face(Y, X, Z, {{0, 0}});
