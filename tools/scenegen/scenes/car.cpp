@@ -1,10 +1,12 @@
 // "car.sol": a sleek red car driving down a road at dusk, head and tail
 // lights on. The body is one loft of rounded sections (glass where the
-// cabin rises above the belt line), chrome wheels with spokes that turn
-// with the distance driven, markers FlareDummy01..04 at the head lights
-// (01, 02) and tail lights (03, 04). A low warm sun, a blue sky fill and
-// the car's own head-light spots light it. Cameras, cut on the music:
-// 0 low front, 1 side tracking, 2 wheel close-up, 3 chase.
+// cabin rises above the belt line), treaded tyres on six-spoke wheels
+// that turn with the distance driven, reflector head lights, a soft
+// shadow, markers FlareDummy01..04 at the head lights (01, 02) and tail
+// lights (03, 04). Guard rails and street lights line the road. A low warm
+// sun, a blue sky fill and the car's own head-light spots light it.
+// Cameras, cut on the music: 0 low front, 1 side tracking, 2 wheel
+// close-up pulling back, 3 chase; none passes through the roadside.
 #include <cmath>
 
 #include "scenes/common.h"

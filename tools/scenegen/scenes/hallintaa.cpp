@@ -1,6 +1,7 @@
 // "hallintaa.sol": a control room. A curved bank of consoles with sloped,
-// glowing screens faces a wall of monitors; levers on the desks rock back
-// and forth, a radar sweep turns on the big screen and a glow layer
+// glowing screens faces a wall of monitors, each showing one of several
+// displays (painted here); levers on the desks rock back and forth, a
+// radar sweep turns on the big screen and a glow layer
 // (additive) lies over every screen. Ceiling light strips and a cool
 // overhead light; the scene ambient is white so screen and strip
 // materials glow by their ambient colour. One camera pushes slowly in.
