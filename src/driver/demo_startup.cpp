@@ -13,6 +13,7 @@
 #include "driver/timeline.h"
 #include "gfx/d3dx.h"
 #include "gfx/graphics_backend.h"
+#include "gfx/output_settings.h"
 #include "gfx/renderer.h"
 #include "image/texture_loader.h"
 #include "overlay/bitmap_font.h"
@@ -237,7 +238,7 @@ int fail(Platform& platform, const char* text, const char* caption, uint32_t typ
 
 const char* usageText() {
     return "usage: orvantika [m] [w] [debug] [classic] [PART] [--capture=DIR] [--video=FILE]\n"
-           "                 [--bench] [--frames=FIRST-LAST]\n"
+           "                 [--bench] [--frames=FIRST-LAST] [--size=WxH]\n"
            "  m                  choose the graphics device\n"
            "  w                  run in a 640 x 480 window instead of fullscreen\n"
            "  debug              show frame rate, counters, time, part, camera and frame\n"
@@ -250,6 +251,10 @@ const char* usageText() {
            "  --bench            draw on the virtual clock, write nothing, print frame rate\n"
            "                     and frame-time percentiles\n"
            "  --frames=A-B       with --capture, --video or --bench: only demo frames A..B (0..4909)\n"
+           "  --size=WxH         draw at this 4:3 size (capture, video, bench: 640x480 by\n"
+           "                     default; on screen the window's size, or 640x480 on a\n"
+           "                     software rasteriser)\n"
+           "  --size=native      on screen: the window's size even on a software rasteriser\n"
            "Escape or F12 ends the demo.\n";
 }
 
@@ -284,8 +289,8 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
         plan.lastFrame = options.captureLast;
         plan.startPart = options.startPart;
         plan.clock = captureClock;
-        plan.width = static_cast<int>(kFrameWidth);
-        plan.height = static_cast<int>(kFrameHeight);
+        plan.width = static_cast<int>(options.outputWidth ? options.outputWidth : kFrameWidth);
+        plan.height = static_cast<int>(options.outputHeight ? options.outputHeight : kFrameHeight);
         if (recorder.prepare(plan) != 0) {
             std::fprintf(stderr, "orvantika: %s\n", recorder.error());
             return 2;
@@ -314,6 +319,7 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
             for (IDirectDrawSurface7*& t : state.flarePictures)
                 if (t) t->Release(), t = nullptr;
             freeRenderer();
+            setOutputSettings(OutputSettings{});
             setGraphicsBackend(nullptr);
             gState = nullptr;
         }
@@ -346,7 +352,23 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
                     MB_ICONERROR, 1);
     }
 
-    // 6.-9. Graphics: D3DX, the window, the renderer.
+    // 6.-9. Graphics: D3DX, the window, the renderer. A recorded or
+    // benchmarked run draws at 640 x 480 single-sampled unless given a size,
+    // so its pictures stay what they always were; a chosen size is
+    // anti-aliased where offered.
+    OutputSettings output;
+    output.width = options.outputWidth;
+    output.height = options.outputHeight;
+    output.nativeOnSoftware = options.nativeSize;
+    if (options.virtualClock()) {
+        if (output.width == 0) {
+            output.width = kFrameWidth;
+            output.height = kFrameHeight;
+            output.samples = 0;
+        }
+        output.vsync = false;
+    }
+    setOutputSettings(output);
     if (D3DXInitialize() < 0) {
         return 0;
     }

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "gfx/output_settings.h"
+
 namespace orv {
 
 namespace {
@@ -43,6 +45,17 @@ void parseAddition(const std::string& token, LaunchOptions& options) {
     } else if (token.rfind("--frames=", 0) == 0) {
         if (!parseFrameRange(token.substr(9), &options.captureFirst, &options.captureLast))
             options.error = "--frames needs FIRST-LAST, e.g. --frames=0-249";
+    } else if (token.rfind("--size=", 0) == 0) {
+        if (!parseOutputSize(token.c_str() + 7, &options.outputWidth, &options.outputHeight))
+            options.error = "--size needs a 4:3 WIDTHxHEIGHT from 160x120 to 4096x3072 (e.g. 1280x960) or native";
+        options.nativeSize = options.outputWidth == 0 && options.error.empty();
+    } else if (token.rfind("--fps=", 0) == 0) {
+        const std::string value = token.substr(6);
+        const int fps = leadingNumber(value.c_str());
+        if (value.empty() || value.size() > 4 || std::to_string(fps) != value || fps < 1 || fps > 1000)
+            options.error = "--fps needs a whole number of frames a second from 1 to 1000, e.g. --fps=60";
+        else
+            options.fps = fps;
     } else if (token.rfind("--", 0) == 0) {
         options.error = "unknown option " + token;
     }

@@ -5,6 +5,7 @@
 // can be. No configuration files or environment variables.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace orv {
@@ -26,6 +27,10 @@ struct LaunchOptions {
 
     // Capture, video and bench runs play on the virtual clock.
     bool virtualClock() const { return bench || !captureDir.empty() || !videoPath.empty(); }
+    uint32_t outputWidth = 0;   // --size=WxH; 0: the display's choice (capture: 640 x 480)
+    uint32_t outputHeight = 0;
+    bool nativeSize = false;    // --size=native: the window's size even on a software rasteriser
+    int fps = 25;               // --fps=N: output frames a second of a capture
     std::string error;          // a malformed addition, shown by the caller
 };
 

@@ -119,8 +119,9 @@ public:
     // D3DCLEAR_ZBUFFER clears depth to 1; D3DCLEAR_TARGET clears colour to black.
     virtual HRESULT Clear(uint32_t flags) = 0;
 
-    // Copies the 640 x 480 frame (the one drawn or last presented) into rgba,
-    // top row first, 4 bytes a pixel. 0, or -1 when it cannot be read.
+    // Copies the frame (the one drawn or last presented) into rgba at the
+    // target's size (GetTargetSize), top row first, 4 bytes a pixel. 0, or
+    // -1 when it cannot be read.
     virtual int ReadFramePixels(uint8_t* rgba) = 0;
 
     // Asynchronous read-back for recording, in a few slots the context
@@ -135,6 +136,12 @@ public:
     virtual int FinishFrameReadback(int /*slot*/, uint8_t* /*rgba*/) { return -1; }
     // Waits until everything drawn so far is finished (for timing).
     virtual HRESULT FinishFrame() { return D3D_OK; }
+    // The size in pixels the 640 x 480 picture is drawn at. Back ends that
+    // draw at the picture's own size need not say so.
+    virtual void GetTargetSize(uint32_t* width, uint32_t* height) {
+        if (width) *width = 640;
+        if (height) *height = 480;
+    }
 };
 
 }  // namespace orv

@@ -163,4 +163,11 @@ void finishFrame() {
     if (gRenderer) (void)gRenderer->context->FinishFrame();
 }
 
+void frameTargetSize(uint32_t* width, uint32_t* height) {
+    uint32_t w = 0, h = 0;
+    if (gRenderer && gRenderer->context) gRenderer->context->GetTargetSize(&w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
 }  // namespace orv

@@ -46,8 +46,9 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // One window of width x height with this title; fullscreen uses the
-    // desktop mode without a mode switch. Null on failure.
+    // One window of width x height with this title, which the user may
+    // resize; fullscreen uses the desktop mode without a mode switch, the
+    // window made at the desktop's size. Null on failure.
     virtual HWND createWindow(const char* title, int width, int height, bool fullscreen,
                               WindowProc procedure) = 0;
     // Takes at most one message from the queue (removing it) into *msg and

@@ -51,6 +51,16 @@ TEST(LaunchOptions, OurAdditions) {
 
     EXPECT_TRUE(parseCommandLine("--help").help);
     EXPECT_TRUE(parseCommandLine("w Classic").classic);
+    o = parseCommandLine("--size=1280x960 --fps=50");
+    EXPECT_EQ(o.outputWidth, 1280u);
+    EXPECT_EQ(o.outputHeight, 960u);
+    EXPECT_EQ(o.fps, 50);
+    EXPECT_FALSE(o.nativeSize);
+    EXPECT_TRUE(parseCommandLine("--size=native").nativeSize);
+    EXPECT_EQ(parseCommandLine("w").fps, 25);
+    for (const char* bad : {"--size=1920x1080", "--size=", "--fps=0", "--fps=1001", "--fps=5x",
+                            "--fps=", "--fps=+5"})
+        EXPECT_FALSE(parseCommandLine(bad).error.empty()) << bad;
     EXPECT_FALSE(parseCommandLine("classical").classic);
     EXPECT_FALSE(parseCommandLine("w").classic);
     EXPECT_FALSE(parseCommandLine("--frames=20-10").error.empty());

@@ -2,6 +2,7 @@
 
 #include "gfx/gl/gl_backend.h"
 #include "gfx/graphics_backend.h"
+#include "gfx/output_settings.h"
 
 namespace orv::test {
 
@@ -14,12 +15,22 @@ void GlTest::SetUp() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     window = SDL_CreateWindow("gfx test", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
+    OutputSettings output;
+    output.width = targetWidth;
+    output.height = targetHeight;
+    output.samples = targetSamples;
+    output.vsync = false;
+    setOutputSettings(output);
     setGraphicsBackend(glGraphicsBackend());
     ASSERT_EQ(D3DXInitialize(), D3D_OK);
     ASSERT_EQ(D3DXCreateContext(D3DX_HWLEVEL_RASTER, 0, window, 640, 480, &context), D3D_OK);
     device = context->GetD3DDevice();
     ASSERT_NE(device, nullptr);
-    frame.resize(640 * 480 * 4);
+    uint32_t w = 0, h = 0;
+    context->GetTargetSize(&w, &h);
+    ASSERT_EQ(w, targetWidth);
+    ASSERT_EQ(h, targetHeight);
+    frame.resize(size_t(w) * h * 4);
     clearAll();
 }
 
@@ -27,13 +38,14 @@ void GlTest::TearDown() {
     delete context;
     context = nullptr;
     setGraphicsBackend(nullptr);
+    setOutputSettings(OutputSettings{});
     if (window) SDL_DestroyWindow(window);
 }
 
 void GlTest::readFrame() { ASSERT_EQ(context->ReadFramePixels(frame.data()), 0); }
 
 Rgb GlTest::pixel(int x, int y) const {
-    const uint8_t* p = &frame[(static_cast<size_t>(y) * 640 + x) * 4];
+    const uint8_t* p = &frame[(static_cast<size_t>(y) * targetWidth + x) * 4];
     return Rgb{p[0], p[1], p[2]};
 }
 

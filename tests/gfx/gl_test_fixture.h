@@ -1,6 +1,9 @@
 // A hidden SDL window with the attributes the platform uses (core 3.3,
 // 24-bit depth, double buffer), the OpenGL back end and a windowed 640 x 480
-// context on it, plus helpers to draw and read pixels.
+// context on it, plus helpers to draw and read pixels. The target is 640 x
+// 480 single-sampled unless a derived fixture sets another size or sampling
+// before SetUp (the picture's space stays 640 x 480; pixel() reads target
+// pixels).
 #pragma once
 
 #include <SDL.h>
@@ -46,6 +49,9 @@ protected:
     IDirectDrawSurface7* makeTexture(uint32_t format, uint32_t width, uint32_t height,
                                      const std::vector<uint32_t>& pixels,
                                      uint32_t srcFormat = D3DX_SF_X8R8G8B8);
+
+    uint32_t targetWidth = 640, targetHeight = 480;
+    int32_t targetSamples = 0;
 
     SDL_Window* window = nullptr;
     ID3DXContext* context = nullptr;

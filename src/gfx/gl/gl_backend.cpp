@@ -1,7 +1,8 @@
 // The OpenGL back end: device enumeration, and the context that owns the GL
-// context on the program's SDL window, the 640 x 480 target (an FBO with a
-// 24-bit depth buffer), the device and the debug font. Presentation scales
-// the target to the window's drawable size, keeping 4:3 with black bars.
+// context on the program's SDL window, the render target (sized by the
+// output settings and the drawable, gl_render_target.h), the device and the
+// debug font. Presentation scales the target to the window's drawable size,
+// keeping 4:3 with black bars, and the target follows the drawable's size.
 #include "gfx/gl/gl_backend.h"
 
 #include <GL/gl.h>
@@ -15,7 +16,8 @@
 #include "gfx/gl/gl_debug_font.h"
 #include "gfx/gl/gl_device.h"
 #include "gfx/gl/gl_readback.h"
-#include "gfx/present_rect.h"
+#include "gfx/gl/gl_render_target.h"
+#include "gfx/output_settings.h"
 
 namespace orv {
 
@@ -23,6 +25,15 @@ namespace {
 
 constexpr const char* kDebugFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 int gLiveContexts = 0;
+
+// True for Mesa's and others' software rasterisers, which cannot hold the
+// frame rate at large targets.
+bool isSoftwareRenderer(const char* renderer) {
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
 
 class GlContext : public ID3DXContext {
 public:
@@ -35,9 +46,7 @@ public:
             device_.reset();
             font_.reset();
             readback_.reset();
-            if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-            if (colour_) glDeleteRenderbuffers(1, &colour_);
-            if (depth_) glDeleteRenderbuffers(1, &depth_);
+            target_.reset();
             SDL_GL_DeleteContext(glContext_);
         }
         --gLiveContexts;
@@ -60,40 +69,39 @@ public:
             std::fprintf(stderr, "OpenGL 3.3 needed, got %d.%d\n", major, minor);
             return false;
         }
-        // Vsync where the driver has it; its absence is not an error.
-        SDL_GL_SetSwapInterval(1);
+        software_ = isSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        GLint maxSamples = 0, maxSize = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+        maxSamples_ = maxSamples;
+        maxSize_ = maxSize > 0 ? uint32_t(maxSize) : 0;
+        // Present in step with the display: adaptive (a late frame is shown
+        // at once instead of waiting a whole refresh) where the driver has
+        // it, else plain. Its absence is not an error.
+        if (outputSettings().vsync) {
+            if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        } else {
+            SDL_GL_SetSwapInterval(0);
+        }
 
-        glGenFramebuffers(1, &framebuffer_);
-        glGenRenderbuffers(1, &colour_);
-        glGenRenderbuffers(1, &depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(width_), GLsizei(height_));
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, GLsizei(width_),
-                              GLsizei(height_));
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        target_ = std::make_unique<gl::GlRenderTarget>();
+        const TargetChoice choice = currentChoice();
+        if (!target_->create(choice.width, choice.height, choice.samples) &&
+            (choice.samples == 0 || !target_->create(choice.width, choice.height, 0))) {
             std::fprintf(stderr, "OpenGL render target incomplete\n");
             return false;
         }
-        glViewport(0, 0, GLsizei(width_), GLsizei(height_));
-        glClearColor(0, 0, 0, 1);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
         device_ = std::make_unique<gl::GlDevice>(width_, height_);
         if (!device_->initialize()) {
             std::fprintf(stderr, "OpenGL device set-up failed\n");
             return false;
         }
-        // Read-back buffers are optional: without them frames are read
-        // synchronously.
-        readback_ = std::make_unique<gl::FrameReadback>();
-        if (!readback_->create(width_, height_)) readback_.reset();
+        device_->setTargetSize(target_->width(), target_->height());
+        makeReadback();
         font_ = std::make_unique<gl::DebugFont>();
         if (!font_->create(kDebugFontPath, width_, height_)) font_.reset();
+        target_->bindForDrawing();
         device_->invalidateGlState();
         return glGetError() == GL_NO_ERROR;
     }
@@ -105,31 +113,16 @@ public:
     HRESULT UpdateFrame(uint32_t) override {
         int drawableW = 0, drawableH = 0;
         SDL_GL_GetDrawableSize(window_, &drawableW, &drawableH);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glViewport(0, 0, drawableW, drawableH);
-        const PresentRect r = presentRect(drawableW, drawableH, int(width_), int(height_));
-        if (r.width != drawableW || r.height != drawableH) {
-            glClearColor(0, 0, 0, 1);  // the bars
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-        if (r.width > 0) {
-            // The target's row 0 is the top of the picture, GL's row 0 the
-            // bottom of the drawable: flip while copying.
-            const int bottom = drawableH - (r.y + r.height);
-            const bool exact = r.width == int(width_) && r.height == int(height_);
-            glBlitFramebuffer(0, 0, GLint(width_), GLint(height_), r.x, bottom + r.height,
-                              r.x + r.width, bottom, GL_COLOR_BUFFER_BIT,
-                              exact ? GL_NEAREST : GL_LINEAR);
-        }
+        target_->present(drawableW, drawableH);
         SDL_GL_SwapWindow(window_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glViewport(0, 0, GLsizei(width_), GLsizei(height_));
+        followDrawable(drawableW, drawableH);
         return D3D_OK;
     }
 
     HRESULT DrawDebugText(float x, float y, uint32_t colour, const char* text) override {
         if (!font_ || !text) return E_FAIL;
+        // The font draws in the picture's 640 x 480 space like everything
+        // else; the viewport scales it to the target.
         font_->draw(x * float(width_), y * float(height_), colour, text);
         device_->invalidateGlState();
         return D3D_OK;
@@ -146,22 +139,15 @@ public:
         return D3D_OK;
     }
 
-    int ReadFramePixels(uint8_t* rgba) override {
-        if (!rgba) return -1;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        if (glGetError() != GL_NO_ERROR) return -1;
-        // The target's row 0 is the picture's top row already; its alpha is
-        // whatever blending left, the picture itself is opaque.
-        const size_t bytes = size_t(width_) * height_ * 4;
-        for (size_t i = 3; i < bytes; i += 4) rgba[i] = 255;
-        return 0;
-    }
+    int ReadFramePixels(uint8_t* rgba) override { return target_->readPixels(rgba); }
 
     int FrameReadbackSlots() override { return readback_ ? gl::FrameReadback::kSlots : 0; }
     int BeginFrameReadback(int slot) override {
-        return readback_ ? readback_->begin(slot, framebuffer_) : -1;
+        if (!readback_) return -1;
+        target_->resolve();
+        const int result = readback_->begin(slot, target_->readFramebuffer());
+        target_->bindForDrawing();
+        return result;
     }
     int FinishFrameReadback(int slot, uint8_t* rgba) override {
         return readback_ ? readback_->finish(slot, rgba) : -1;
@@ -171,11 +157,57 @@ public:
         return D3D_OK;
     }
 
+    void GetTargetSize(uint32_t* width, uint32_t* height) override {
+        if (width) *width = target_->width();
+        if (height) *height = target_->height();
+    }
+
 private:
+    // Read-back buffers are optional: without them frames are read
+    // synchronously.
+    void makeReadback() {
+        readback_ = std::make_unique<gl::FrameReadback>();
+        if (!readback_->create(target_->width(), target_->height())) readback_.reset();
+    }
+
+    TargetChoice currentChoice() const {
+        int drawableW = 0, drawableH = 0;
+        SDL_GL_GetDrawableSize(window_, &drawableW, &drawableH);
+        return chooseTarget(outputSettings(), drawableW, drawableH, software_, maxSamples_,
+                            maxSize_);
+    }
+
+    // After the window changed size (a resize, a fullscreen switch, a
+    // window manager that sized it late), the next frame is drawn at the
+    // size the new drawable calls for. The new target starts black.
+    void followDrawable(int drawableW, int drawableH) {
+        if (drawableW == lastDrawableW_ && drawableH == lastDrawableH_) return;
+        lastDrawableW_ = drawableW;
+        lastDrawableH_ = drawableH;
+        const TargetChoice choice = chooseTarget(outputSettings(), drawableW, drawableH,
+                                                 software_, maxSamples_, maxSize_);
+        if (choice.width == target_->width() && choice.height == target_->height() &&
+            choice.samples == target_->samples())
+            return;
+        const uint32_t oldW = target_->width(), oldH = target_->height();
+        const int32_t oldSamples = target_->samples();
+        if (!target_->create(choice.width, choice.height, choice.samples) &&
+            !target_->create(oldW, oldH, oldSamples)) {
+            std::fprintf(stderr, "OpenGL render target lost on resize\n");
+            return;
+        }
+        device_->setTargetSize(target_->width(), target_->height());
+        if (readback_) makeReadback();
+    }
+
     SDL_Window* window_;
-    uint32_t width_, height_;
+    uint32_t width_, height_;  // the picture's own space
     SDL_GLContext glContext_ = nullptr;
-    GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
+    bool software_ = false;
+    int32_t maxSamples_ = 0;
+    uint32_t maxSize_ = 0;
+    int lastDrawableW_ = -1, lastDrawableH_ = -1;
+    std::unique_ptr<gl::GlRenderTarget> target_;
     std::unique_ptr<gl::GlDevice> device_;
     std::unique_ptr<gl::DebugFont> font_;
     std::unique_ptr<gl::FrameReadback> readback_;

@@ -209,7 +209,8 @@ HRESULT GlDirect3D::CreateVertexBuffer(const D3DVERTEXBUFFERDESC* desc,
 
 // ---- device ----
 
-GlDevice::GlDevice(uint32_t width, uint32_t height) : width_(width), height_(height) {
+GlDevice::GlDevice(uint32_t width, uint32_t height)
+    : width_(width), height_(height), targetWidth_(width), targetHeight_(height) {
     setDefaultDeviceStates(renderStates_, stageStates_);
     for (auto& m : transforms_) D3DXMatrixIdentity(static_cast<D3DXMATRIX*>(&m));
     storeMatrix(worldViewProjection_, transforms_[0]);
@@ -262,6 +263,8 @@ bool GlDevice::buildProgram(Variant variant) {
     p.world = at("uWorld");
     p.normalMatrix = at("uNormalMatrix");
     p.pixel = at("uPixel");
+    p.halfPixel = at("uHalfPixel");
+    p.targetPixel = at("uTargetPixel");
     p.lighting = at("uLighting");
     p.globalAmbient = at("uGlobalAmbient");
     p.materialDiffuse = at("uMaterialDiffuse");
@@ -287,6 +290,7 @@ bool GlDevice::buildProgram(Variant variant) {
     glUniform1i(p.texture0, 0);
     glUniform1i(p.texture1, 1);
     glUniform2f(p.pixel, 1.0f / static_cast<float>(width_), 1.0f / static_cast<float>(height_));
+    sendTargetSize(p);
     return true;
 }
 
@@ -352,6 +356,24 @@ bool GlDevice::initialize() {
 }
 
 void GlDevice::invalidateGlState() { applied_.valid = false; }
+
+void GlDevice::sendTargetSize(const Program& p) const {
+    glUniform2f(p.halfPixel, 0.5f * float(width_) / float(targetWidth_),
+                0.5f * float(height_) / float(targetHeight_));
+    glUniform2f(p.targetPixel, 1.0f / float(targetWidth_), 1.0f / float(targetHeight_));
+}
+
+void GlDevice::setTargetSize(uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0) return;
+    targetWidth_ = width;
+    targetHeight_ = height;
+    for (const Program& p : programs_) {
+        if (!p.name) continue;
+        glUseProgram(p.name);
+        sendTargetSize(p);
+    }
+    invalidateGlState();
+}
 
 void GlDevice::prepareDepthClear() {
     glDepthMask(GL_TRUE);

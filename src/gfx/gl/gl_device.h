@@ -102,12 +102,16 @@ public:
     // Depth writes must be on for a depth clear; the cache is told.
     void prepareDepthClear();
     void forgetTexture(GlTexture* texture);
+    // The target the picture is drawn into changed size: the picture's
+    // 640 x 480 space (pre-transformed vertices included) is scaled to it.
+    void setTargetSize(uint32_t width, uint32_t height);
 
 private:
     enum Variant { kScene = 0, kLit = 1, kScreen = 2, kVariantCount = 3 };
     struct Program {
         GLuint name = 0;
         GLint worldViewProjection = -1, world = -1, normalMatrix = -1, pixel = -1;
+        GLint halfPixel = -1, targetPixel = -1;
         GLint lighting = -1, globalAmbient = -1;
         GLint materialDiffuse = -1, materialAmbient = -1, materialEmissive = -1;
         GLint lightCount = -1, lightType = -1, lightDiffuse = -1, lightAmbient = -1;
@@ -134,8 +138,10 @@ private:
     void applyTextures();
     void uploadUniforms(Program& p, Variant variant);
     void computeStageModes();
+    void sendTargetSize(const Program& p) const;
 
     uint32_t width_, height_;
+    uint32_t targetWidth_, targetHeight_;
     std::array<uint32_t, 256> renderStates_{};
     std::array<std::array<uint32_t, 32>, 2> stageStates_{};
     std::array<GlTexture*, 2> textures_{};

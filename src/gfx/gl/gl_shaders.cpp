@@ -14,6 +14,10 @@
 //    GL's clockwise: D3DCULL_CCW culls GL_BACK with glFrontFace(GL_CCW).
 //  * Pre-transformed vertices (x, y in pixels, z, rhw) become clip space
 //    with w = 1/rhw, keeping perspective-correct interpolation.
+//  * Target size: the picture's space stays 640 x 480 whatever the target
+//    (the viewport scales it); the half-pixel shift is half a pixel of the
+//    target, so a Direct3D edge at x covers the target pixels from x times
+//    the scale, and at 640 x 480 the arithmetic is exactly the unscaled one.
 #include "gfx/gl/gl_shaders.h"
 
 namespace orv::gl {
@@ -28,7 +32,9 @@ layout(location = 4) in vec2 aUv1;
 uniform mat4 uWorldViewProjection;
 uniform mat4 uWorld;
 uniform mat4 uNormalMatrix;     // inverse transpose of the world matrix
-uniform vec2 uPixel;            // (1/width, 1/height) of the target
+uniform vec2 uPixel;            // (1/640, 1/480): a pixel of the picture's own space
+uniform vec2 uHalfPixel;        // half a target pixel in picture pixels (0.5 unscaled)
+uniform vec2 uTargetPixel;      // (1/width, 1/height) of the target drawn into
 uniform int uLighting;
 uniform vec4 uGlobalAmbient;
 uniform vec4 uMaterialDiffuse;
@@ -87,12 +93,12 @@ vec4 litColour(vec3 position, vec3 normal) {
 void main() {
 #if defined(FORMAT_SCREEN)
     float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
-    vec2 ndc = (aPosition.xy + 0.5) * 2.0 * uPixel - 1.0;
+    vec2 ndc = (aPosition.xy + uHalfPixel) * 2.0 * uPixel - 1.0;
     gl_Position = vec4(ndc, 2.0 * aPosition.z - 1.0, 1.0) * w;
     vColour = aColour;
 #else
     vec4 p = uWorldViewProjection * vec4(aPosition.xyz, 1.0);
-    gl_Position = vec4(p.x + p.w * uPixel.x, -p.y + p.w * uPixel.y, 2.0 * p.z - p.w, p.w);
+    gl_Position = vec4(p.x + p.w * uTargetPixel.x, -p.y + p.w * uTargetPixel.y, 2.0 * p.z - p.w, p.w);
 #if defined(FORMAT_SCENE)
     if (uLighting != 0) {
         vec3 worldPosition = (uWorld * vec4(aPosition.xyz, 1.0)).xyz;

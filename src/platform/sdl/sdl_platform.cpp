@@ -72,10 +72,25 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        // A window may be resized (the picture follows its drawable). A
+        // fullscreen window is made at the desktop's size from the start:
+        // without a window manager nobody would grow a smaller one, while
+        // SDL would still report the desktop's size for it.
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-        if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, flags);
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (fullscreen) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+            SDL_Rect desktop{};
+            if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+                x = desktop.x;
+                y = desktop.y;
+                width = desktop.w;
+                height = desktop.h;
+            }
+        } else {
+            flags |= SDL_WINDOW_RESIZABLE;
+        }
+        window_ = SDL_CreateWindow(title, x, y, width, height, flags);
         if (!window_) {
             std::fprintf(stderr, "orvantika: cannot create the window: %s\n", SDL_GetError());
             return nullptr;

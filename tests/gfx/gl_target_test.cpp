@@ -1,0 +1,163 @@
+// The sized render target: the picture's 640 x 480 space drawn into a
+// target twice as large covers exactly the doubled pixels and gives the
+// same colours inside shapes; a multisampled target resolves edges to
+// mixes and leaves inner pixels alone.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <vector>
+
+#include "gfx/d3dx.h"
+#include "gfx/output_settings.h"
+#include "gl_test_fixture.h"
+
+namespace orv::test {
+namespace {
+
+class DoubleTargetTest : public GlTest {
+protected:
+    DoubleTargetTest() {
+        targetWidth = 1280;
+        targetHeight = 960;
+    }
+
+    // Remakes the context on the same window at 640 x 480, for comparison.
+    void switchToPictureSize() {
+        delete context;
+        context = nullptr;
+        OutputSettings output;
+        output.width = targetWidth = 640;
+        output.height = targetHeight = 480;
+        output.samples = 0;
+        output.vsync = false;
+        setOutputSettings(output);
+        ASSERT_EQ(D3DXCreateContext(D3DX_HWLEVEL_RASTER, 0, window, 640, 480, &context), D3D_OK);
+        device = context->GetD3DDevice();
+        frame.assign(size_t(640) * 480 * 4, 0);
+        clearAll();
+    }
+
+    // A lit quad (a point light near one corner: a gradient across it) and
+    // a magnified texture on a pre-transformed quad.
+    void drawShapes() {
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        for (uint32_t t : {D3DTRANSFORMSTATE_WORLD, D3DTRANSFORMSTATE_VIEW, D3DTRANSFORMSTATE_PROJECTION})
+            device->SetTransform(t, &identity);
+        D3DMATERIAL7 material{};
+        material.diffuse = {0.9f, 0.8f, 0.7f, 1.0f};
+        material.ambient = {0.2f, 0.2f, 0.2f, 1.0f};
+        device->SetMaterial(&material);
+        D3DLIGHT7 light{};
+        light.dltType = D3DLIGHT_POINT;
+        light.dcvDiffuse = {1, 1, 1, 1};
+        light.dvPosition = {-0.5f, 0.5f, 0.2f};
+        light.dvRange = D3DLIGHT_RANGE_MAX;
+        light.dvAttenuation1 = 1.5f;
+        device->SetLight(0, &light);
+        device->LightEnable(0, 1);
+        device->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFF303030);
+        device->SetRenderState(D3DRENDERSTATE_LIGHTING, 1);
+        device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        const SceneVertex quad[4] = {{-0.5f, 0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 0},
+                                     {0.0f, 0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 0},
+                                     {-0.5f, -0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 0},
+                                     {0.0f, -0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 0}};
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_SCENEVERTEX, quad, 4, 0), D3D_OK);
+
+        std::vector<uint32_t> texels(16);
+        for (uint32_t i = 0; i < 16; ++i) texels[i] = (i * 16) << 16 | (255 - i * 16) << 8 | (i % 4) * 80;
+        IDirectDrawSurface7* t = makeTexture(D3DX_SF_R8G8B8, 4, 4, texels);
+        device->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+        device->SetTexture(0, t);
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+        drawRect(400, 100, 600, 300, 0xFFFFFFFF);
+        device->SetTexture(0, nullptr);
+        t->Release();
+    }
+
+    // Picture pixel (x, y): the target pixel whose centre is that point.
+    Rgb picturePixel(int x, int y) const {
+        const int scale = int(targetWidth / 640);
+        return pixel(x * scale, y * scale);
+    }
+};
+
+TEST_F(DoubleTargetTest, ScreenRectCoversExactlyTheDoubledPixels) {
+    device->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+    drawRect(10, 30, 20, 40, 0xFFFF0000);
+    drawRect(100.5f, 100.5f, 110.5f, 110.5f, 0xFF00FF00);
+    readFrame();
+    // [10, 20) x [30, 40) -> target [20, 40) x [60, 80).
+    EXPECT_RGB_NEAR(pixel(19, 70), 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(20, 70), 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(39, 70), 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(40, 70), 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(30, 59), 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(30, 60), 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(30, 79), 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(30, 80), 0, 0, 0);
+    // Half-pixel edges land on target pixel edges: [201, 221).
+    EXPECT_RGB_NEAR(pixel(200, 210), 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(201, 210), 0, 255, 0);
+    EXPECT_RGB_NEAR(pixel(220, 210), 0, 255, 0);
+    EXPECT_RGB_NEAR(pixel(221, 210), 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(210, 200), 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(210, 201), 0, 255, 0);
+}
+
+TEST_F(DoubleTargetTest, LitAndTexturedShapesKeepTheirColours) {
+    // Picture points inside the lit quad (x 160..320, y 120..360) and the
+    // textured one (400..600, 100..300).
+    const int points[][2] = {{170, 130}, {240, 240}, {310, 350}, {200, 300},
+                             {410, 110}, {450, 150}, {500, 200}, {590, 290}, {555, 123}};
+    drawShapes();
+    readFrame();
+    std::vector<Rgb> doubled;
+    for (const auto& p : points) doubled.push_back(picturePixel(p[0], p[1]));
+    switchToPictureSize();
+    drawShapes();
+    readFrame();
+    for (size_t i = 0; i < doubled.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Rgb single = pixel(points[i][0], points[i][1]);
+        EXPECT_RGB_NEAR(doubled[i], single.r, single.g, single.b);
+    }
+}
+
+class MultisampledTest : public GlTest {
+protected:
+    MultisampledTest() { targetSamples = 4; }
+};
+
+TEST_F(MultisampledTest, EdgesResolveToMixesInnerPixelsDoNot) {
+    GLint offered = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &offered);
+    if (offered < 2) GTEST_SKIP() << "no multisampling offered";
+    // A white triangle with a slanted edge on black.
+    device->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    const ScreenVertex tri[3] = {{100, 100, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                                 {300, 100, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                                 {100, 250, 0, 1, 0xFFFFFFFF, 0, 0, 0}};
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, tri, 3, 0), D3D_OK);
+    readFrame();
+    EXPECT_RGB_NEAR(pixel(150, 150), 255, 255, 255);
+    EXPECT_RGB_NEAR(pixel(260, 150), 0, 0, 0);
+    // Along the slanted edge every row has a pixel in between.
+    int mixedRows = 0;
+    for (int y = 110; y < 240; ++y) {
+        bool mixed = false;
+        for (int x = 100; x < 300; ++x) {
+            const int v = pixel(x, y).r;
+            if (v > 20 && v < 235) mixed = true;
+        }
+        mixedRows += mixed;
+    }
+    EXPECT_GT(mixedRows, 100);
+}
+
+}  // namespace
+}  // namespace orv::test
