@@ -223,8 +223,8 @@ BakedScene buildHallintaa(TextureSink& out) {
 
     // Camera: from behind the chairs, pushing in towards the monitor wall.
     int t = sb.marker("Camera01.Target");
-    KeyTrack<Vec3> pos{{0, {-380, 260, 520}}, {199, {-60, 200, 120}}};
-    KeyTrack<Vec3> look{{0, {80, 110, -300}}, {199, {40, 190, -kHalfZ}}};
+    KeyTrack<Vec3> pos{{0, {-330, 230, 430}}, {100, {-150, 200, 230}}, {199, {30, 185, 60}}};
+    KeyTrack<Vec3> look{{0, {60, 120, -300}}, {100, {20, 160, -450}}, {199, {-30, 200, -kHalfZ}}};
     int c = sb.camera("Camera01", {64, 2, 10000}, t);
     sb.animate(c, [=](int f) { return Pose{pos.at(static_cast<float>(f)), {}}; });
     sb.animate(t, [=](int f) { return Pose{look.at(static_cast<float>(f)), {}}; });
