@@ -78,6 +78,82 @@ void buildTaps(uint32_t srcSize, uint32_t dstSize, bool linear, std::vector<Tap>
     }
 }
 
+// log2 of a power of two, or -1 for any other value.
+int exactLog2(uint32_t v) {
+    if (v == 0 || (v & (v - 1)) != 0) return -1;
+    int n = 0;
+    while ((v >> n) != 1) ++n;
+    return n;
+}
+
+// Linear filtering of a power-of-two reduction (every level of a
+// power-of-two picture, and level 0 as a copy): each output pixel is the
+// mean of its 2^a x 2^b source block, rounded half up. That is exactly what
+// the general path computes in floats (its weights are powers of two and
+// its sums stay exact at these sizes), but summed in integers, one pass
+// over the source, with no float buffer. The source is little-endian
+// 0xAARRGGBB words (bytes B, G, R, A). Sums fit in 32 bits while
+// a + b <= 24; callers check.
+void reduceByBlocks(const uint8_t* srcBase, uint32_t pitch, uint32_t srcH, uint32_t dstW,
+                    uint32_t dstH, int a, int b, bool opaque, uint32_t* argb) {
+    const uint32_t alphaBits = opaque ? 0xFF000000u : 0u;
+    if (a == 0 && b == 0) {  // the level is the picture itself
+        for (uint32_t y = 0; y < dstH; ++y) {
+            uint32_t* out = argb + static_cast<size_t>(y) * dstW;
+            std::memcpy(out, srcBase + static_cast<size_t>(y) * pitch, static_cast<size_t>(dstW) * 4);
+            for (uint32_t x = 0; x < dstW; ++x) out[x] |= alphaBits;
+        }
+        return;
+    }
+    const uint32_t blockW = 1u << a, blockH = 1u << b;
+    const int shift = a + b;
+    const uint32_t half = 1u << (shift - 1);
+    std::vector<uint32_t> sums(static_cast<size_t>(dstW) * 4);
+    for (uint32_t oy = 0; oy < dstH; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (uint32_t k = 0; k < blockH; ++k) {
+            const uint32_t y = oy * blockH + k;
+            if (y >= srcH) break;
+            const uint8_t* row = srcBase + static_cast<size_t>(y) * pitch;
+            uint32_t* acc = sums.data();
+            for (uint32_t ox = 0; ox < dstW; ++ox, acc += 4) {
+                const uint8_t* p = row + static_cast<size_t>(ox) * blockW * 4;
+                if (a <= 8) {
+                    // Two channels per word in 16-bit lanes: at most 256
+                    // bytes of 255 per lane, no carry between them.
+                    uint32_t blueRed = 0, greenAlpha = 0;
+                    for (uint32_t i = 0; i < blockW; ++i, p += 4) {
+                        uint32_t v;
+                        std::memcpy(&v, p, 4);
+                        blueRed += v & 0x00FF00FFu;
+                        greenAlpha += (v >> 8) & 0x00FF00FFu;
+                    }
+                    acc[0] += blueRed & 0xFFFFu;
+                    acc[1] += greenAlpha & 0xFFFFu;
+                    acc[2] += blueRed >> 16;
+                    acc[3] += greenAlpha >> 16;
+                } else {
+                    for (uint32_t i = 0; i < blockW; ++i, p += 4) {
+                        acc[0] += p[0];
+                        acc[1] += p[1];
+                        acc[2] += p[2];
+                        acc[3] += p[3];
+                    }
+                }
+            }
+        }
+        const uint32_t* acc = sums.data();
+        uint32_t* out = argb + static_cast<size_t>(oy) * dstW;
+        for (uint32_t ox = 0; ox < dstW; ++ox, acc += 4) {
+            const uint32_t blue = (acc[0] + half) >> shift;
+            const uint32_t green = (acc[1] + half) >> shift;
+            const uint32_t red = (acc[2] + half) >> shift;
+            const uint32_t alpha = opaque ? 255u : (acc[3] + half) >> shift;
+            out[ox] = (alpha << 24) | (red << 16) | (green << 8) | blue;
+        }
+    }
+}
+
 }  // namespace
 
 HRESULT D3DXCreateTexture(IDirect3DDevice7* device, uint32_t* flags, uint32_t* width,
@@ -144,6 +220,21 @@ HRESULT D3DXLoadTextureFromMemory(IDirect3DDevice7* device, IDirectDrawSurface7*
                              static_cast<size_t>(srcRect->top) * pitch +
                              static_cast<size_t>(srcRect->left) * 4u;
 
+    // Level scratch kept between calls: a texture's levels are loaded one
+    // after another, and fresh buffers for each would be fresh pages.
+    static thread_local std::vector<uint32_t> argb;
+    static thread_local std::vector<uint8_t> packed;
+    const size_t count = static_cast<size_t>(dstW) * dstH;
+    if (argb.size() < count) argb.resize(count);
+    if (packed.size() < count * 3) packed.resize(count * 3);
+    const int a = srcW >= dstW && srcW % dstW == 0 ? exactLog2(srcW / dstW) : -1;
+    const int b = srcH >= dstH && srcH % dstH == 0 ? exactLog2(srcH / dstH) : -1;
+    if (linear && a >= 0 && b >= 0 && a + b <= 24) {
+        reduceByBlocks(srcBase, pitch, srcH, dstW, dstH, a, b, opaque, argb.data());
+        packPixels(format, argb.data(), dstW * dstH, packed.data());
+        return texture->UploadLevel(level, packed.data());
+    }
+
     std::vector<Tap> xTaps, yTaps;
     std::vector<float> xWeights, yWeights;
     buildTaps(srcW, dstW, linear, xTaps, xWeights);
@@ -169,7 +260,6 @@ HRESULT D3DXLoadTextureFromMemory(IDirect3DDevice7* device, IDirectDrawSurface7*
             std::memcpy(out + x * 4, acc, sizeof(acc));
         }
     }
-    std::vector<uint32_t> argb(static_cast<size_t>(dstW) * dstH);
     for (uint32_t y = 0; y < dstH; ++y) {
         const Tap& tap = yTaps[y];
         for (uint32_t x = 0; x < dstW; ++x) {
@@ -186,7 +276,6 @@ HRESULT D3DXLoadTextureFromMemory(IDirect3DDevice7* device, IDirectDrawSurface7*
             argb[static_cast<size_t>(y) * dstW + x] = (v[0] << 24) | (v[1] << 16) | (v[2] << 8) | v[3];
         }
     }
-    std::vector<uint8_t> packed(static_cast<size_t>(dstW) * dstH * textureBytesPerPixel(format));
     packPixels(format, argb.data(), dstW * dstH, packed.data());
     return texture->UploadLevel(level, packed.data());
 }

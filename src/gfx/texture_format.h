@@ -18,6 +18,9 @@ void packPixels(uint32_t format, const uint32_t* argb, uint32_t n, uint8_t* dst)
 // The 0xAARRGGBB value of one packed pixel (alpha 255 without an alpha bit).
 uint32_t unpackPixel(uint32_t format, const uint8_t* src);
 
+// unpackPixel over n pixels from src into argb.
+void unpackPixels(uint32_t format, const uint8_t* src, uint32_t n, uint32_t* argb);
+
 // Size of mip level `level` of a width x height texture (never below 1).
 inline uint32_t mipSize(uint32_t size, uint32_t level) {
     const uint32_t s = level >= 32 ? 0 : size >> level;

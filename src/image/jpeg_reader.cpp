@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 // clang-format off
@@ -72,6 +73,12 @@ void decodeStream(JpegDecodeState* state, FILE* source, Image* image) {
     state->error.pub.output_message = outputMessage;
 
     if (setjmp(state->error.returnPoint) != 0) {
+        // A row that libjpeg was writing when it gave up is dropped: rows
+        // are either whole or still zero.
+        if (image->pixels && cinfo->output_scanline < static_cast<JDIMENSION>(image->height)) {
+            const size_t rowBytes = static_cast<size_t>(image->width) * 4;
+            std::memset(image->pixels.get() + rowBytes * cinfo->output_scanline, 0, rowBytes);
+        }
         jpeg_destroy_decompress(cinfo);
         return;
     }
@@ -86,7 +93,14 @@ void decodeStream(JpegDecodeState* state, FILE* source, Image* image) {
         ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(kMaxPictureSide));
     }
 
+#ifdef JCS_EXTENSIONS
+    // libjpeg-turbo writes the Image's layout (B, G, R, x) itself.
+    cinfo->out_color_space = JCS_EXT_BGRX;
+    constexpr int kOutputComponents = 4;
+#else
     cinfo->out_color_space = JCS_RGB;
+    constexpr int kOutputComponents = 3;
+#endif
     cinfo->scale_num = 1;
     cinfo->scale_denom = 1;
     cinfo->quantize_colors = FALSE;
@@ -98,15 +112,15 @@ void decodeStream(JpegDecodeState* state, FILE* source, Image* image) {
     cinfo->do_block_smoothing = TRUE;
 
     (void)jpeg_start_decompress(cinfo);
-    if (cinfo->output_components != 3) ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
-
-    const JDIMENSION sampleCount = cinfo->output_width * 3;
-    JSAMPARRAY sampleRow = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                       JPOOL_IMAGE, sampleCount, 1);
+    if (cinfo->output_components != kOutputComponents) ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
 
     const int32_t width = static_cast<int32_t>(cinfo->output_width);
     const int32_t height = static_cast<int32_t>(cinfo->output_height);
     const size_t rowBytes = static_cast<size_t>(width) * 4;
+#ifndef JCS_EXTENSIONS
+    JSAMPARRAY sampleRow = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                       JPOOL_IMAGE, cinfo->output_width * 3, 1);
+#endif
     image->pixels.reset(new (std::nothrow) uint8_t[rowBytes * static_cast<size_t>(height)]());
     if (!image->pixels) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
     image->width = width;
@@ -116,6 +130,14 @@ void decodeStream(JpegDecodeState* state, FILE* source, Image* image) {
 
     while (cinfo->output_scanline < cinfo->output_height) {
         uint8_t* row = image->pixels.get() + rowBytes * cinfo->output_scanline;
+#ifdef JCS_EXTENSIONS
+        // Decoded in place; the fourth byte of each pixel is left undefined
+        // by the library and is 0 in an Image. The stdio source never
+        // suspends: a zero here would only mean no progress, so stop.
+        JSAMPROW rows[1] = {row};
+        if (jpeg_read_scanlines(cinfo, rows, 1) != 1) break;
+        for (int32_t x = 0; x < width; ++x) row[4 * x + 3] = 0;
+#else
         // The stdio source never suspends; a zero here would only mean no
         // progress, so stop rather than spin.
         if (jpeg_read_scanlines(cinfo, sampleRow, 1) != 1) break;
@@ -125,6 +147,7 @@ void decodeStream(JpegDecodeState* state, FILE* source, Image* image) {
             row[4 * x + 1] = sample[3 * x + 1];
             row[4 * x + 2] = sample[3 * x + 0];
         }
+#endif
     }
 
     (void)jpeg_finish_decompress(cinfo);

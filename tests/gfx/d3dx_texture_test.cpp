@@ -3,6 +3,7 @@
 // of the whole picture into each level, packing, and bad arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gfx/d3dx.h"
@@ -110,6 +111,52 @@ TEST(D3DXTexture, EachLevelIsTheWholePictureResampled) {
     EXPECT_EQ(texel(recorded, 0, 2, D3DX_SF_R8G8B8), 0xFFBDBDBDu);
     EXPECT_EQ(texel(recorded, 0, 3, D3DX_SF_R8G8B8), 0xFFFCFCFCu);
     t.texture->Release();
+}
+
+// Every level of a power-of-two picture is the exact mean of its source
+// block, rounded half up, alpha included: checked texel for texel on a
+// non-square noise picture, down to the 1 x 1 level.
+TEST(D3DXTexture, PowerOfTwoLevelsAreExactBlockMeans) {
+    RecordingDevice device;
+    const int w = 64, h = 16;
+    std::vector<uint32_t> picture(w * h);
+    uint32_t seed = 2001;
+    for (uint32_t& p : picture) p = (seed = seed * 1664525u + 1013904223u);
+    Created t = create(device, w, h, D3DX_SF_A1R5G5B5);
+    ASSERT_EQ(t.levels, 7u);
+    Created rgb = create(device, w, h, D3DX_SF_R8G8B8);
+    auto* recorded = static_cast<RecordingTexture*>(rgb.texture);
+    for (uint32_t level = 0; level < 7; ++level) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(load(device, rgb.texture, level, picture, w, h, D3DX_SF_A8R8G8B8), D3D_OK);
+        ASSERT_EQ(load(device, t.texture, level, picture, w, h, D3DX_SF_A8R8G8B8), D3D_OK);
+        const int lw = std::max(1, w >> level), lh = std::max(1, h >> level);
+        const int bw = w / lw, bh = h / lh;
+        int wrong = 0;
+        for (int y = 0; y < lh; ++y) {
+            for (int x = 0; x < lw; ++x) {
+                uint32_t want = 0xFF000000u;  // R8G8B8 keeps no alpha
+                for (int c = 0; c < 3; ++c) {
+                    uint32_t sum = 0;
+                    for (int j = 0; j < bh; ++j)
+                        for (int i = 0; i < bw; ++i)
+                            sum += (picture[(y * bh + j) * w + x * bw + i] >> (8 * c)) & 0xFF;
+                    want |= ((2 * sum + bw * bh) / (2 * bw * bh)) << (8 * c);
+                }
+                uint32_t alpha = 0;
+                for (int j = 0; j < bh; ++j)
+                    for (int i = 0; i < bw; ++i) alpha += picture[(y * bh + j) * w + x * bw + i] >> 24;
+                const bool opaqueBit = (2 * alpha + bw * bh) / (2 * bw * bh) >= 128;
+                if (texel(recorded, level, y * lw + x, D3DX_SF_R8G8B8) != want) ++wrong;
+                const uint32_t withBit = texel(static_cast<RecordingTexture*>(t.texture), level,
+                                               y * lw + x, D3DX_SF_A1R5G5B5);
+                if ((withBit >> 24 == 0xFF) != opaqueBit) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    t.texture->Release();
+    rgb.texture->Release();
 }
 
 TEST(D3DXTexture, PackingKeepsChannelsAndTheAlphaBit) {

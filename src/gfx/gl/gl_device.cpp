@@ -68,23 +68,12 @@ bool glCallFailed() {
     return failed;
 }
 
-// How each storable format travels to GL: internal format, pixel format and
-// type of the packed words. 16-bit R5G6B5 is stored in an 8-bit-per-channel
-// texture (GL_RGB565 as an internal format needs OpenGL 4.1 or
-// ARB_ES2_compatibility); the words are already quantised on the CPU and GL
-// only widens them, so the picture keeps its 5-6-5 look on every 3.3 driver.
-struct GlFormat {
-    GLenum internal = 0, pixelFormat = GL_RGB, type = GL_UNSIGNED_BYTE;
-};
-
-bool glFormatOf(uint32_t format, GlFormat* out) {
-    switch (format) {
-        case D3DX_SF_R8G8B8: *out = {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE}; return true;
-        case D3DX_SF_R5G6B5: *out = {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5}; return true;
-        case D3DX_SF_A1R5G5B5: *out = {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV}; return true;
-        default: return false;
-    }
-}
+// Every storable format is kept by GL as 8-bit RGBA and handed over as
+// BGRA bytes (the packed words widened on the CPU): GL_RGB565 as an
+// internal format needs OpenGL 4.1 or ARB_ES2_compatibility, and this is
+// the layout GL drivers copy without converting. The words were quantised
+// when they were packed, so 16-bit pictures keep their 5-6-5 look.
+constexpr GLenum kInternalFormat = GL_RGBA8;
 
 GLuint compileShader(GLenum type, const char* defines, const char* source) {
     const GLuint shader = glCreateShader(type);
@@ -140,17 +129,17 @@ void GlTexture::GetTextureInfo(uint32_t* width, uint32_t* height, uint32_t* form
 }
 
 HRESULT GlTexture::UploadLevel(uint32_t level, const void* packed) {
-    if (!device_ || level >= levels_ || !packed) return DDERR_INVALIDPARAMS;
-    GlFormat f;
-    if (!glFormatOf(format_, &f)) return DDERR_INVALIDPARAMS;
+    if (!device_ || level >= levels_ || !packed || textureBytesPerPixel(format_) == 0)
+        return DDERR_INVALIDPARAMS;
+    const uint32_t w = mipSize(width_, level), h = mipSize(height_, level);
+    const uint32_t* bgra = device_->widenForUpload(format_, packed, w * h);
     device_->invalidateGlState();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     clearGlErrors();
-    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
-                    static_cast<GLsizei>(mipSize(width_, level)),
-                    static_cast<GLsizei>(mipSize(height_, level)), f.pixelFormat, f.type, packed);
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(w),
+                    static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_BYTE, bgra);
     if (glCallFailed()) return DDERR_GENERIC;
     // Sampling reaches only the levels filled so far, from 0 without a gap:
     // a level never uploaded holds no picture (the loaders fill the first
@@ -789,8 +778,7 @@ HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format
                                 IDirectDrawSurface7** texture) {
     if (!texture) return DDERR_INVALIDPARAMS;
     *texture = nullptr;
-    GlFormat f;
-    if (!glFormatOf(format, &f)) return D3DXERR_CAPSNOTSUPPORTED;
+    if (textureBytesPerPixel(format) == 0) return D3DXERR_CAPSNOTSUPPORTED;
     if (width == 0 || height == 0 || width > 4096 || height > 4096 || levels == 0 || levels > 13)
         return DDERR_INVALIDPARAMS;
     while (levels > 1 && (std::max(width, height) >> (levels - 1)) == 0) --levels;
@@ -802,9 +790,9 @@ HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format
     glBindTexture(GL_TEXTURE_2D, name);
     bool failed = glCallFailed();
     for (uint32_t level = 0; level < levels && !failed; ++level) {
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(f.internal),
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(kInternalFormat),
                      static_cast<GLsizei>(mipSize(width, level)),
-                     static_cast<GLsizei>(mipSize(height, level)), 0, f.pixelFormat, f.type, nullptr);
+                     static_cast<GLsizei>(mipSize(height, level)), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         failed = glCallFailed();
     }
     if (!failed) {
@@ -821,6 +809,12 @@ HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format
     liveTextures_.push_back(t);
     *texture = t;
     return D3D_OK;
+}
+
+const uint32_t* GlDevice::widenForUpload(uint32_t format, const void* packed, uint32_t count) {
+    if (uploadScratch_.size() < count) uploadScratch_.resize(count);
+    unpackPixels(format, static_cast<const uint8_t*>(packed), count, uploadScratch_.data());
+    return uploadScratch_.data();
 }
 
 }  // namespace orv::gl

@@ -105,6 +105,9 @@ public:
     // The target the picture is drawn into changed size: the picture's
     // 640 x 480 space (pre-transformed vertices included) is scaled to it.
     void setTargetSize(uint32_t width, uint32_t height);
+    // The packed pixels of a texture format as 0xAARRGGBB words (BGRA bytes)
+    // for GL, in a buffer the device keeps; valid until the next call.
+    const uint32_t* widenForUpload(uint32_t format, const void* packed, uint32_t count);
 
 private:
     enum Variant { kScene = 0, kLit = 1, kScreen = 2, kVariantCount = 3 };
@@ -176,6 +179,7 @@ private:
     } applied_;
 
     std::vector<GlTexture*> liveTextures_;
+    std::vector<uint32_t> uploadScratch_;  // load time only
 };
 
 }  // namespace orv::gl
