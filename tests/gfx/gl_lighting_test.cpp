@@ -146,6 +146,54 @@ TEST_F(LightingTest, LitQuadMatchesDirect3DFormulas) {
     }
 }
 
+// Normals go through the world matrix's inverse transpose and are not made
+// unit again: a quad modelled facing +x, turned by the world to face the
+// light, stays lit head-on whatever the world's rotation, and a scale along
+// its normal divides the diffuse light by that scale (as Direct3D 7 does
+// with normal renormalisation off), while scales across it change nothing.
+TEST_F(LightingTest, NormalsFollowARotatedAndScaledWorld) {
+    struct ScaleCase {
+        float x, y, z;
+    } scales[] = {{1, 1, 1}, {2, 2, 2}, {1, 3, 5}, {4, 1, 1}, {0.8f, 1, 1}};
+    D3DXMATRIX view, identity;
+    D3DXMatrixIdentity(&view);
+    D3DXMatrixIdentity(&identity);
+    view.m[0][0] = view.m[1][1] = 500.0f;
+    device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &identity);
+    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    D3DMATERIAL7 material{};
+    material.diffuse = {0.9f, 0.8f, 0.7f, 1.0f};
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFF000000);
+    const std::vector<D3DLIGHT7> lights = {light(D3DLIGHT_DIRECTIONAL, {}, {0, 0, -1}, D3DLIGHT_RANGE_MAX, 1, 0)};
+    device->SetLight(0, &lights[0]);
+    for (uint32_t i = 0; i < D3DMAXLIGHTS; ++i) device->LightEnable(i, i == 0);
+    const float s = 0.001f;  // in the model's y-z plane, normal +x
+    const SceneVertex quad[4] = {{0, s, -s, 1, 0, 0, 0, 0, 0, 0}, {0, s, s, 1, 0, 0, 0, 0, 0, 0},
+                                 {0, -s, -s, 1, 0, 0, 0, 0, 0, 0}, {0, -s, s, 1, 0, 0, 0, 0, 0, 0}};
+    for (const ScaleCase& c : scales) {
+        SCOPED_TRACE(::testing::Message() << c.x << " " << c.y << " " << c.z);
+        // Scale, then a quarter turn about y (model +x to world +z), then
+        // out to z = 0.5.
+        D3DXMATRIX scale, turn, move, world;
+        D3DXMatrixIdentity(&scale);
+        scale.m[0][0] = c.x;
+        scale.m[1][1] = c.y;
+        scale.m[2][2] = c.z;
+        D3DXMatrixRotationY(&turn, -1.5707964f);
+        D3DXMatrixTranslation(&move, 0, 0, 0.5f);
+        D3DXMatrixMultiply(&world, &scale, &turn);
+        D3DXMatrixMultiply(&world, &world, &move);
+        device->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
+        clearAll();
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_SCENEVERTEX, quad, 4, 0), D3D_OK);
+        readFrame();
+        const Rgb e = expectedColour(lights, material, 0xFF000000, {0, 0, 0.5}, {0, 0, 1.0 / c.x});
+        EXPECT_RGB_NEAR(pixel(320, 240), e.r, e.g, e.b);
+    }
+}
+
 TEST_F(LightingTest, DisabledSlotsAndZeroDirectionAddNothing) {
     // A light set but switched off, and a directional light whose direction
     // is zero (a targeted light sitting on its target), leave ambient only.

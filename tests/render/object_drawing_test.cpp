@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "gfx/d3dx.h"
 #include "gfx/device.h"
@@ -176,6 +178,190 @@ TEST_F(DrawFixture, SingularMatricesCullAsIdentity) {
         drawObject(r.renderer, *scene, 0, OpaquePass);
         EXPECT_EQ(scene->drawnObjects, cameraZ > 0.0f ? 1 : 0);
     }
+}
+
+// The lines of the log that start with one of the prefixes, in order.
+std::vector<std::string> linesStarting(const std::string& log, std::initializer_list<const char*> prefixes) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(at, end - at);
+        for (const char* prefix : prefixes)
+            if (line.rfind(prefix, 0) == 0) out.push_back(line);
+        at = end + 1;
+    }
+    return out;
+}
+
+// The cube's twelve triangles as two groups (faces 0-2, faces 3-5) with
+// materials first and second.
+void splitCube(Scene& scene, uint32_t first, uint32_t second) {
+    SceneObject& cube = scene.objects[0];
+    TriangleGroup back;
+    back.triangles.assign(cube.groups[0].triangles.begin() + 18, cube.groups[0].triangles.end());
+    back.triangleCount = 6;
+    cube.groups[0].triangles.resize(18);
+    cube.groups[0].triangleCount = 6;
+    cube.groups[0].material = &scene.materials[first];
+    back.material = &scene.materials[second];
+    cube.groups.push_back(std::move(back));
+    cube.groupCount = 2;
+    for (TriangleGroup& g : cube.groups) buildOctree(g, cube.vertices, 100);
+}
+
+// Culling goes off for a two-sided group's draw only and comes back for the
+// next group.
+TEST_F(DrawFixture, TwoSidedGroupDrawsWithoutCullingThenRestoresIt) {
+    scene->materials.resize(2);
+    scene->materials[0].twoSided = 1;
+    splitCube(*scene, 0, 1);
+    drawBothPasses();
+    EXPECT_EQ(linesStarting(r.log.text(), {"SetRenderState(22,", "DrawIndexed"}),
+              (std::vector<std::string>{"SetRenderState(22, 1)", "DrawIndexedPrimitiveVB(4, vb#0, 0, 12, 18, 0)",
+                                        "SetRenderState(22, 3)", "DrawIndexedPrimitiveVB(4, vb#0, 0, 12, 18, 0)"}));
+    EXPECT_EQ(r.device().renderState(D3DRENDERSTATE_CULLMODE), D3DCULL_CCW);
+}
+
+// The whole object is judged by its first group's box: a first group out
+// of view hides a second one in view; the other way round the second group
+// is drawn and the first, culled, draws nothing.
+TEST_F(DrawFixture, FirstGroupOutsideSkipsTheWholeObject) {
+    SceneObject& cube = scene->objects[0];
+    for (float x : {-1.0f, 1.0f, 0.0f}) {  // a triangle behind the camera (at y = 10)
+        SceneVertex v;
+        v.x = x;
+        v.y = 50.0f;
+        v.z = x == 0.0f ? 1.0f : 0.0f;
+        cube.vertices.push_back(v);
+    }
+    cube.vertexCount = 27;
+    TriangleGroup behind;
+    behind.triangles = {24, 25, 26};
+    behind.triangleCount = 1;
+    behind.material = &scene->materials[0];
+    buildOctree(behind, cube.vertices, 100);
+    cube.groups.insert(cube.groups.begin(), std::move(behind));
+    cube.groupCount = 2;
+    drawBothPasses();
+    EXPECT_EQ(scene->drawnObjects, 0);
+    EXPECT_EQ(r.device().drawCalls(), 0);
+
+    std::swap(cube.groups[0], cube.groups[1]);
+    drawBothPasses();
+    EXPECT_EQ(scene->drawnObjects, 2);
+    EXPECT_EQ(r.device().drawCalls(), 1);
+    EXPECT_EQ(scene->drawnPolygons, 12);
+}
+
+// Which map each mode puts on which stage, with a distinct texture per map,
+// and whose amount becomes the texture factor.
+TEST_F(DrawFixture, EachModeBindsItsMapsToTheirStages) {
+    for (SceneTexture* t : {&base, &reflection, &detail})
+        ASSERT_EQ(r.device().CreateTexture(8, 8, D3DX_SF_R5G6B5, 1, &t->texture), D3D_OK);
+    const std::string b = "tex#2", e = "tex#3", d = "tex#4";  // base, reflection (environment), detail
+    struct Case {
+        const char* what;
+        bool base, reflection, detail;
+        std::vector<std::string> binds;  // SetTexture lines up to the draw
+        const char* factor;              // SetRenderState(60, ...), or none
+    } cases[] = {
+        {"plain", false, false, false, {}, nullptr},
+        {"reflection", false, true, false, {"SetTexture(1, " + e + ")"}, "0x4C4C4C4C"},
+        {"base", true, false, false, {"SetTexture(0, " + b + ")"}, nullptr},
+        {"base and reflection", true, true, false, {"SetTexture(0, " + b + ")", "SetTexture(1, " + e + ")"},
+         "0x4C4C4C4C"},
+        {"detail", false, false, true, {"SetTexture(1, " + d + ")"}, "0x99999999"},
+        {"base and detail", true, false, true, {"SetTexture(0, " + b + ")", "SetTexture(1, " + d + ")"},
+         "0x99999999"},
+        {"reflection and detail: detail wins", false, true, true, {"SetTexture(1, " + d + ")"}, "0x99999999"},
+        {"all three", true, true, true, {"SetTexture(0, " + b + ")", "SetTexture(1, " + d + ")"}, "0x99999999"},
+    };
+    SceneMaterial& m = scene->materials[0];
+    m.reflectionAmount = 0.3f;  // 76
+    m.detailAmount = 0.6f;      // 153
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.baseTexture = c.base ? &base : nullptr;
+        m.reflectionMap = c.reflection ? &reflection : nullptr;
+        m.detailMap = c.detail ? &detail : nullptr;
+        r.log.clear();
+        drawBothPasses();
+        const std::string& log = r.log.text();
+        const std::string beforeDraw = log.substr(0, log.find("DrawIndexed"));
+        EXPECT_EQ(linesStarting(beforeDraw, {"SetTexture("}), c.binds);
+        EXPECT_EQ(linesStarting(beforeDraw, {"SetRenderState(60,"}),
+                  c.factor ? std::vector<std::string>{std::string("SetRenderState(60, ") + c.factor + ")"}
+                           : std::vector<std::string>{});
+        EXPECT_EQ(log.find(e) != std::string::npos, c.reflection && !c.detail);
+    }
+}
+
+// Sphere-map coordinates follow the view-space normal with its sign:
+// tu1 = 0.5 - 0.5 x, tv1 = 0.5 - 0.5 y. The cube turned 30 degrees about
+// z and moved aside, seen from +y: the view's x is the world's x and its y
+// the world's z.
+TEST_F(DrawFixture, ReflectionCoordinatesFollowTheTurnedNormal) {
+    scene->materials[0].reflectionMap = &reflection;
+    TransformSample& pose = scene->objects[0].transform;
+    pose.rotation[2] = 0.25881904f;  // sin 15 degrees
+    pose.rotation[3] = 0.96592583f;
+    pose.position[0] = 1.5f;
+    drawBothPasses();
+    struct Case {
+        float nx, ny, nz;  // model normal
+        float tu1, tv1;
+    } cases[] = {
+        {0, 1, 0, 0.75f, 0.5f},          // turned to world (-0.5, 0.87, 0)
+        {1, 0, 0, 0.0669873f, 0.5f},     // turned to world (0.87, 0.5, 0)
+        {-1, 0, 0, 0.9330127f, 0.5f},
+        {0, 0, 1, 0.5f, 0.0f},           // world +z: up on screen
+        {0, 0, -1, 0.5f, 1.0f},
+    };
+    void* memory = nullptr;
+    ASSERT_EQ(r.renderer.mainVertexBuffer->Lock(0, &memory, nullptr), D3D_OK);
+    const auto* v = static_cast<const SceneVertex*>(memory);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.nx << " " << c.ny << " " << c.nz);
+        int seen = 0;
+        for (int i = 0; i < scene->drawnVertices; ++i) {
+            if (v[i].nx != c.nx || v[i].ny != c.ny || v[i].nz != c.nz) continue;
+            EXPECT_NEAR(v[i].tu1, c.tu1, 1e-5);
+            EXPECT_NEAR(v[i].tv1, c.tv1, 1e-5);
+            ++seen;
+        }
+        EXPECT_EQ(seen, 4);
+    }
+    r.renderer.mainVertexBuffer->Unlock();
+}
+
+// Every object's opaque groups before any translucent group, translucent
+// ones in object order and then group order, whatever order the objects
+// come in.
+TEST_F(DrawFixture, OpaqueGroupsOfAllObjectsBeforeAnyTranslucentOne) {
+    scene->materials.resize(4);
+    const float reds[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    for (int i = 0; i < 4; ++i) scene->materials[i].diffuse[0] = reds[i];
+    scene->materials[0].opacity = scene->materials[3].opacity = 0.5f;
+    // Object 0: one translucent group (material 0); object 1: one opaque
+    // group (material 1); object 2: opaque (2), then translucent (3).
+    auto second = test::cubeScene();
+    auto third = test::cubeScene();
+    splitCube(*third, 0, 0);
+    scene->objects.push_back(std::move(second->objects[0]));
+    scene->objects.push_back(std::move(third->objects[0]));
+    scene->objectCount = 3;
+    scene->objects[0].groups[0].material = &scene->materials[0];
+    scene->objects[1].groups[0].material = &scene->materials[1];
+    scene->objects[2].groups[0].material = &scene->materials[2];
+    scene->objects[2].groups[1].material = &scene->materials[3];
+    drawBothPasses();
+    const std::vector<std::string> materials = linesStarting(r.log.text(), {"SetMaterial("});
+    ASSERT_EQ(materials.size(), 4u);
+    const char* order[4] = {"diffuse=(0.2000", "diffuse=(0.3000", "diffuse=(0.1000", "diffuse=(0.4000"};
+    for (int i = 0; i < 4; ++i) EXPECT_NE(materials[i].find(order[i]), std::string::npos) << materials[i];
+    EXPECT_EQ(scene->drawnObjects, 6);
 }
 
 TEST(OctreeWalk, SharedEdgeEmitsFourVertices) {
