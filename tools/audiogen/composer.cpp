@@ -1,59 +1,48 @@
-// The arrangement of the track; see composer.h.
+// The arrangement of the track; see composer.h. One function per mood, each
+// walking its section bar by bar: which instruments and which groove play,
+// how the harmony moves, what enters and leaves from phrase to phrase, and
+// the turnaround bar that closes a section whose part holds no whole number
+// of bars. How a groove or a fill goes is in patterns.cpp; how a note is
+// placed in time is in player.cpp.
 #include "composer.h"
 
-#include "drums.h"
-#include "instruments.h"
 #include "music_plan.h"
 #include "patches.h"
+#include "patterns.h"
+#include "player.h"
 #include "score.h"
+#include "tempo_map.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <utility>
-#include <vector>
+#include <iterator>
 
 namespace orv::audiogen {
 
 namespace {
 
-// ---- The player -----------------------------------------------------------
+// Bars of a section: whole bars of four, then the turnaround bar if any.
+struct Bar {
+    double b0;   // first global beat
+    int beats;   // 4, or 2-3 for the turnaround
+    int index;   // within the section
+    bool turnaround;
+};
 
-class Composer {
+template <typename F>
+void forEachBar(int first, int beats, F&& f) {
+    for (int bar = 0; bar * 4 < beats; ++bar) {
+        const int inBar = std::min(4, beats - bar * 4);
+        f(Bar{double(first + bar * 4), inBar, bar, inBar < 4});
+    }
+}
+
+class Arranger {
 public:
-    explicit Composer(MixBus& mix) : mix_(mix) {}
-
+    explicit Arranger(MixBus& mix) : p_(mix) {}
     void compose();
 
 private:
-    static long frameAtSeconds(double seconds) { return std::lround(seconds * kSampleRate); }
-    static long frameAt(double beat) { return frameAtSeconds(beatToSeconds(beat)); }
-    static float secondsBetween(double beat0, double beat1) {
-        return float(beatToSeconds(beat1) - beatToSeconds(beat0));
-    }
-    std::uint32_t nextSeed() { return seed_ = seed_ * 1664525u + 1013904223u; }
-
-    void place(const Channel& channel, long frame) {
-        mix_.add(channel, frame, scratch_.data(), scratch_.size());
-    }
-    void note(const Instrument& inst, double beat, double lengthBeats, float pitch, float velocity);
-    void chord(const Instrument& inst, double beat, double lengthBeats, const Chord& c,
-               float velocity, int transpose = 0);
-    void melody(const Instrument& inst, double beat, const MelodyNote* notes, int count,
-                float velocity, int transpose = 0, double untilBeat = 1e9);
-
-    void kick(double beat, float velocity, float decay = 0.28f, float hz = 48.0f, float duck = 0.55f);
-    void snare(double beat, float velocity, float reverb = 0.25f);
-    void clap(double beat, float velocity);
-    void hat(double beat, float velocity, bool open, float pan = 0.25f);
-    void rim(double beat, float velocity, float echo = 0.0f);
-    void tom(double beat, float velocity, float hz);
-    void crashAt(double seconds, float velocity);
-    void impactAt(double seconds, float velocity);
-    void riserInto(double seconds, float lengthSeconds, float velocity);
-    void snareBuild(double fromBeat, double toBeat, float fromVelocity, float toVelocity);
-
-    void accents();
     void boardGame(int first, int beats);
     void nightAlley(int first, int beats);
     void hallOpen(int first, int beats);
@@ -66,635 +55,473 @@ private:
     void deskLamp(int section, int first, int beats);
     void finale(int first, int beats);
 
-    // Drum kits that several sections share.
-    void fourOnTheFloor(int first, int beats, float energy, bool clapOnBackbeat);
+    // A bass walk up to the next section's root over a turnaround bar.
+    void walkUp(const Instrument& bass, const Bar& bar, int fromRoot, int toRoot);
 
-    struct CachedKick {
-        float decay, hz;
-        std::vector<float> samples;
-    };
-    const std::vector<float>& kickSound(float decay, float hz);
-
-    MixBus& mix_;
-    std::vector<float> scratch_;
-    std::vector<CachedKick> kicks_;
-    std::uint32_t seed_ = 12345u;
+    Player p_;
 };
 
-void Composer::note(const Instrument& inst, double beat, double lengthBeats, float pitch,
-                    float velocity) {
-    const float gate = secondsBetween(beat, beat + lengthBeats);
-    const float hz = midiToHz(pitch);
-    if (inst.engine == Engine::Subtractive) {
-        renderSubtractive(scratch_, inst.sub, hz, velocity, gate, nextSeed());
-    } else {
-        renderFm(scratch_, inst.fm, hz, velocity, gate);
-    }
-    place(inst.channel, frameAt(beat));
-}
-
-void Composer::chord(const Instrument& inst, double beat, double lengthBeats, const Chord& c,
-                     float velocity, int transpose) {
-    for (int i = 0; i < 4; ++i) {
-        Instrument voice = inst;
-        // Spread the voicing across the stereo field.
-        voice.channel.pan = std::clamp(inst.channel.pan + (float(i) - 1.5f) * 0.3f, -1.0f, 1.0f);
-        note(voice, beat, lengthBeats, float(c.notes[i] + transpose), velocity * 0.5f);
+void Arranger::walkUp(const Instrument& bass, const Bar& bar, int fromRoot, int toRoot) {
+    const int steps = bar.beats * 2;
+    for (int i = 0; i < steps; ++i) {
+        const float pitch = float(fromRoot) + float(toRoot - fromRoot) * float(i) / float(steps);
+        p_.note(bass, bar.b0 + i * 0.5, 0.4, std::round(pitch), 0.7f + 0.04f * float(i));
     }
 }
 
-void Composer::melody(const Instrument& inst, double beat, const MelodyNote* notes, int count,
-                      float velocity, int transpose, double untilBeat) {
-    for (int i = 0; i < count; ++i) {
-        const double at = beat + notes[i].beat;
-        if (at >= untilBeat) {
-            break;
-        }
-        const double length = std::min<double>(notes[i].length * 0.92, untilBeat - at);
-        // Longer notes lean in a little harder.
-        note(inst, at, length, float(notes[i].pitch + transpose),
-             velocity * (notes[i].length >= 1.0f ? 1.0f : 0.85f));
-    }
-}
+// ---- Intro: the board game ---------------------------------------------------
 
-const std::vector<float>& Composer::kickSound(float decay, float hz) {
-    for (const CachedKick& k : kicks_) {
-        if (k.decay == decay && k.hz == hz) {
-            return k.samples;
-        }
-    }
-    CachedKick k{decay, hz, {}};
-    renderKick(k.samples, 1.0f, decay, hz);
-    kicks_.push_back(std::move(k));
-    return kicks_.back().samples;
-}
-
-void Composer::kick(double beat, float velocity, float decay, float hz, float duck) {
-    // A kick's sound depends only on its decay and pitch, so each kind is
-    // rendered once and placed at the velocity asked for.
-    const std::vector<float>& sound = kickSound(decay, hz);
-    mix_.add({0.95f * velocity, 0.0f, 0.02f, 0.0f, false}, frameAt(beat), sound.data(), sound.size());
-    mix_.addDuck(frameAt(beat), duck, 0.28f);
-}
-
-void Composer::snare(double beat, float velocity, float reverb) {
-    renderSnare(scratch_, velocity, 0.16f, nextSeed());
-    place({0.55f, 0.05f, reverb, 0.0f, false}, frameAt(beat));
-}
-
-void Composer::clap(double beat, float velocity) {
-    renderClap(scratch_, velocity, nextSeed());
-    place({0.5f, -0.05f, 0.3f, 0.0f, false}, frameAt(beat));
-}
-
-void Composer::hat(double beat, float velocity, bool open, float pan) {
-    renderHat(scratch_, velocity, open ? 0.16f : 0.035f, nextSeed());
-    place({0.32f, pan, 0.05f, 0.0f, false}, frameAt(beat));
-}
-
-void Composer::rim(double beat, float velocity, float echo) {
-    renderRim(scratch_, velocity, nextSeed());
-    place({0.35f, -0.3f, 0.15f, echo, false}, frameAt(beat));
-}
-
-void Composer::tom(double beat, float velocity, float hz) {
-    renderTom(scratch_, velocity, hz, nextSeed());
-    place({0.6f, (hz - 110.0f) / 120.0f, 0.35f, 0.0f, false}, frameAt(beat));
-}
-
-void Composer::crashAt(double seconds, float velocity) {
-    // Two different noises left and right make the cymbal wide.
-    renderCrash(scratch_, velocity, 0.8f, nextSeed());
-    place({0.3f, -0.7f, 0.2f, 0.0f, false}, frameAtSeconds(seconds));
-    renderCrash(scratch_, velocity, 0.8f, nextSeed());
-    place({0.3f, 0.7f, 0.2f, 0.0f, false}, frameAtSeconds(seconds));
-}
-
-void Composer::impactAt(double seconds, float velocity) {
-    renderImpact(scratch_, velocity, nextSeed());
-    place({0.8f, 0.0f, 0.25f, 0.0f, false}, frameAtSeconds(seconds));
-    mix_.addDuck(frameAtSeconds(seconds), 0.8f, 0.6f);
-}
-
-void Composer::riserInto(double seconds, float lengthSeconds, float velocity) {
-    renderRiser(scratch_, velocity, lengthSeconds, nextSeed());
-    place({0.35f, 0.0f, 0.4f, 0.0f, false}, frameAtSeconds(seconds - lengthSeconds));
-}
-
-void Composer::snareBuild(double fromBeat, double toBeat, float fromVelocity, float toVelocity) {
-    // Eighths, then sixteenths for the last beat, swelling towards the hit.
-    double b = fromBeat;
-    while (b < toBeat - 1e-6) {
-        const float u = float((b - fromBeat) / (toBeat - fromBeat));
-        snare(b, fromVelocity + (toVelocity - fromVelocity) * u, 0.15f);
-        b += (toBeat - b) > 1.0 ? 0.5 : 0.25;
-    }
-}
-
-void Composer::fourOnTheFloor(int first, int beats, float energy, bool clapOnBackbeat) {
-    for (int b = 0; b < beats; ++b) {
-        const double beat = first + b;
-        kick(beat, 0.9f * energy);
-        if (b % 2 == 1) {
-            if (clapOnBackbeat) {
-                clap(beat, 0.8f * energy);
-            } else {
-                snare(beat, 0.75f * energy);
-            }
-        }
-        hat(beat + 0.5, 0.6f * energy, true);
-        hat(beat + 0.25, 0.28f * energy, false, -0.2f);
-        hat(beat + 0.75, 0.34f * energy, false, 0.3f);
-    }
-}
-
-// ---- Accents ----------------------------------------------------------------
-
-void Composer::accents() {
-    for (const MusicAccent& a : kMusicAccents) {
-        const double t = a.timeMs / 1000.0;
-        switch (a.kind) {
-        case AccentKind::PartStart:
-            if (a.timeMs == 0) {
-                // The opening: a soft, deep bloom rather than a bang.
-                impactAt(t, 0.45f);
-                crashAt(t, 0.25f);
-            } else {
-                impactAt(t, 0.85f);
-                crashAt(t, 0.9f);
-                renderKick(scratch_, 1.0f, 0.35f, 46.0f);
-                place({0.9f, 0.0f, 0.05f, 0.0f, false}, frameAtSeconds(t));
-            }
-            break;
-        case AccentKind::FlashRoll:
-            // A flam of toms and snare that starts the fade to white, rolling
-            // into the cut.
-            renderSnare(scratch_, 1.0f, 0.12f, nextSeed());
-            place({0.7f, 0.0f, 0.2f, 0.0f, false}, frameAtSeconds(t));
-            renderTom(scratch_, 1.0f, 90.0f, nextSeed());
-            place({0.7f, -0.2f, 0.3f, 0.0f, false}, frameAtSeconds(t));
-            for (int i = 1; i < 4; ++i) {
-                renderSnare(scratch_, 0.55f + 0.1f * float(i), 0.08f, nextSeed());
-                place({0.55f, 0.1f, 0.2f, 0.0f, false}, frameAtSeconds(t + 0.06 * i));
-            }
-            mix_.addDuck(frameAtSeconds(t), 0.7f, 0.24f);
-            break;
-        case AccentKind::FlashRiser:
-            impactAt(t, 0.8f);
-            crashAt(t, 0.5f);
-            break;
-        }
-    }
-}
-
-// ---- Sections -------------------------------------------------------------
-
-void Composer::boardGame(int first, int beats) {
+void Arranger::boardGame(int first, int beats) {
     static constexpr Chord kProgression[4] = {kAm9, kFmaj7, kC, kG};
-    const Instrument mallet = fm(malletPatch(), {0.5f, 0.0f, 0.3f, 0.18f, true});
-    const Instrument pad = subtractive(padPatch(700.0f), {0.18f, 0.0f, 0.5f, 0.0f, true});
-    SubtractivePatch bassP = subBassPatch();
-    const Instrument bass = subtractive(bassP, {0.55f, 0.0f, 0.0f, 0.0f, true});
-    const Instrument bell = fm(bellPatch(), {0.22f, 0.2f, 0.45f, 0.25f, true});
-    static constexpr int kArp[8] = {0, 2, 1, 3, 2, 1, 3, 2};
-    for (int bar = 0; bar * 4 < beats; ++bar) {
-        const double b0 = first + bar * 4;
-        const Chord& c = kProgression[bar % 4];
-        const float grow = std::min(1.0f, 0.55f + bar * 0.03f);
+    // A different arpeggio shape for each four-bar phrase.
+    static constexpr int kArps[4][8] = {
+        {0, 2, 1, 3, 2, 1, 3, 2}, {0, 1, 2, 3, 2, 3, 1, 2}, {3, 2, 0, 2, 1, 2, 0, 3}, {0, 2, 3, 2, 1, 3, 2, 0}};
+    const Instrument mallet = fm(malletPatch(), {0.5f, 0.0f, 0.3f, 0.2f, true});
+    const Instrument pad = subtractive(padPatch(900.0f), {0.2f, 0.0f, 0.5f, 0.0f, true});
+    const Instrument bass = subtractive(subBassPatch(), {0.42f, 0.0f, 0.0f, 0.0f, true});
+    const Instrument bell = fm(bellPatch(), {0.24f, 0.25f, 0.45f, 0.25f, true});
+    forEachBar(first, beats, [&](const Bar& bar) {
+        const Chord& c = kProgression[bar.index % 4];
+        const int phrase = bar.index / 4;
+        const float grow = std::min(1.0f, 0.55f + float(bar.index) * 0.03f);
         for (int i = 0; i < 8; ++i) {
-            const int n = c.notes[kArp[i]] + 12;
             Instrument m = mallet;
-            m.channel.pan = (i % 2 == 0) ? -0.3f : 0.3f;
-            note(m, b0 + i * 0.5, 0.4, float(n), (i % 2 == 0 ? 0.5f : 0.38f) * grow);
+            m.channel.pan = (i % 2 == 0) ? -0.45f : 0.45f;
+            const int n = c.notes[kArps[phrase][i]] + 12;
+            p_.note(m, bar.b0 + i * 0.5, 0.4, float(n), (i % 2 == 0 ? 0.5f : 0.38f) * grow);
         }
-        chord(pad, b0, 4.0, c, bar < 2 ? 0.6f : 0.9f);
-        if (bar >= 4) {
-            note(bass, b0, 1.4, float(c.bass), 0.75f);
-            note(bass, b0 + 1.5, 0.4, float(c.bass), 0.5f);
-            note(bass, b0 + 2.0, 1.4, float(c.bass + 7), 0.6f);
-            note(bass, b0 + 3.5, 0.4, float(c.bass + 12), 0.45f);
-        }
-        if (bar >= 8) {
-            kick(b0, 0.55f, 0.25f, 52.0f, 0.3f);
-            kick(b0 + 2.0, 0.5f, 0.25f, 52.0f, 0.3f);
-            if (bar % 2 == 1) {
-                kick(b0 + 2.5, 0.35f, 0.2f, 52.0f, 0.2f);
-            }
-            rim(b0 + 1.0, 0.5f, 0.2f);
-            rim(b0 + 3.0, 0.5f, 0.2f);
-            for (int s = 0; s < 8; ++s) {
-                hat(b0 + s * 0.5 + 0.5, s % 2 ? 0.22f : 0.15f, false);
+        p_.chord(pad, bar.b0, 4.0, c, bar.index < 2 ? 0.6f : 0.9f, 0, 0.4f);
+        if (phrase >= 1) {
+            // Root and fifth; the later phrases walk between them.
+            p_.note(bass, bar.b0, 1.4, float(c.bass), 0.75f);
+            p_.note(bass, bar.b0 + 2.0, 1.4, float(c.bass + 7), 0.6f);
+            if (phrase >= 2) {
+                p_.note(bass, bar.b0 + 1.5, 0.4, float(c.bass), 0.5f);
+                p_.note(bass, bar.b0 + 3.5, 0.4, float(c.bass + 12), 0.45f);
             }
         }
-    }
-    melody(bell, first + 48, kToyTune, int(std::size(kToyTune)), 0.7f, 0, first + beats);
-    // A rising swell hands over to the night.
-    riserInto(kMusicSections[1].startMs / 1000.0, 1.6f, 0.35f);
+        if (phrase >= 2) {
+            p_.kick(bar.b0, 0.5f, 0.18f, 0.25f);
+            p_.kick(bar.b0 + 2.0, 0.45f, 0.18f, 0.25f);
+            if (bar.index % 2 == 1) {
+                p_.kick(bar.b0 + 2.5, 0.3f, 0.15f, 0.15f);
+            }
+            p_.rim(bar.b0 + 1.0, 0.42f, 0.25f);
+            p_.rim(bar.b0 + 3.0, 0.42f, 0.25f);
+            for (int s = 0; s < 16; ++s) {
+                p_.shaker(bar.b0 + s * 0.25, s % 2 ? 0.14f : 0.24f, s % 2 ? 0.5f : -0.5f);
+            }
+        }
+    });
+    p_.melody(bell, first + 48, kToyTune, int(std::size(kToyTune)), 0.7f, 0, first + beats);
 }
 
-void Composer::nightAlley(int first, int beats) {
+// ---- Build: the night alley --------------------------------------------------
+
+void Arranger::nightAlley(int first, int beats) {
     static constexpr Chord kProgression[4] = {kAm9, kAm9, kFmaj7, kEm7};
-    const Instrument stab = subtractive(stabPatch(650.0f), {0.42f, 0.15f, 0.35f, 0.55f, true});
-    const Instrument pad = subtractive(padPatch(420.0f), {0.14f, 0.0f, 0.6f, 0.0f, true});
-    const Instrument bass = subtractive(subBassPatch(), {0.75f, 0.0f, 0.0f, 0.0f, true});
-    for (int bar = 0; bar * 4 < beats; ++bar) {
-        const double b0 = first + bar * 4;
-        const int inBar = std::min(4, beats - bar * 4);
-        const Chord& c = kProgression[bar % 4];
-        const bool last = bar * 4 + 4 >= beats;
-        for (int b = 0; b < inBar; ++b) {
-            const double beat = b0 + b;
-            kick(beat, bar == 0 && b == 0 ? 0.0f : 0.75f, 0.32f, 44.0f, 0.5f);
+    const Instrument stab = subtractive(stabPatch(900.0f), {0.42f, 0.2f, 0.35f, 0.55f, true});
+    const Instrument pad = subtractive(padPatch(600.0f), {0.16f, 0.0f, 0.6f, 0.0f, true});
+    const Instrument bass = subtractive(subBassPatch(), {0.6f, 0.0f, 0.0f, 0.0f, true});
+    const Instrument lead = subtractive(leadPatch(1400.0f), {0.24f, -0.25f, 0.45f, 0.6f, true});
+    forEachBar(first, beats, [&](const Bar& bar) {
+        const Chord& c = kProgression[bar.index % 4];
+        const int phrase = bar.index / 4; // 0-3; the last is two bars
+        const double b0 = bar.b0;
+        for (int b = 0; b < 4; ++b) {
+            if (phrase == 3 && b > 0) {
+                break; // the alley thins out towards the noise
+            }
+            p_.kick(b0 + b, bar.index == 0 && b == 0 ? 0.0f : 0.7f, 0.2f, 0.45f);
             if (b % 2 == 1) {
-                rim(beat, 0.55f, 0.35f);
+                p_.rim(b0 + b, 0.55f, 0.35f);
             }
-            for (int s = 0; s < 4; ++s) {
-                hat(beat + s * 0.25, s == 2 ? 0.42f : 0.16f, s == 2 && b == 3, 0.35f);
+            if (phrase >= 1) {
+                for (int s = 0; s < 4; ++s) {
+                    p_.hat(b0 + b + s * 0.25, s == 2 ? 0.42f : 0.16f, s == 2 && b == 3, 0.35f);
+                }
             }
         }
-        if (!last) {
-            chord(stab, b0 + 0.5, 0.3, c, 0.9f);
-            chord(stab, b0 + 2.5, 0.3, c, 0.7f);
+        if (bar.index >= 2) {
+            p_.chord(stab, b0 + 0.5, 0.3, c, 0.9f, 0, 0.35f);
+            p_.chord(stab, b0 + 2.5, 0.3, c, phrase >= 2 ? 0.8f : 0.65f, 0, 0.35f);
         }
-        chord(pad, b0, inBar, c, 0.8f, -12);
-        note(bass, b0, 0.75, float(c.bass - 12), 0.9f);
-        note(bass, b0 + 1.5, 0.45, float(c.bass - 12), 0.7f);
-        note(bass, b0 + 2.5, 0.75, float(c.bass), 0.6f);
-        if (inBar == 4) {
-            note(bass, b0 + 3.5, 0.4, float(c.bass - 5), 0.6f);
+        p_.chord(pad, b0, 4.0, c, 0.8f, -12, 0.4f);
+        // Dub bass: the later phrases add octave jumps and a pickup.
+        p_.note(bass, b0, 0.75, float(c.bass - 12), 0.9f);
+        p_.note(bass, b0 + 1.5, 0.45, float(c.bass - (phrase >= 1 ? 0 : 12)), 0.7f);
+        p_.note(bass, b0 + 2.5, 0.75, float(c.bass), 0.6f);
+        if (phrase >= 2) {
+            p_.note(bass, b0 + 3.5, 0.4, float(c.bass - 5), 0.6f);
         }
-    }
-    // The alley dissolves into static.
-    riserInto(kMusicSections[2].startMs / 1000.0, 1.2f, 0.55f);
+    });
+    // Rain on the wet street, under everything until the noise takes over.
+    p_.rainBetween(beatToSeconds(first), beatToSeconds(first + beats) - 0.5, 0.05f);
+    // A dub line over the third phrase, echoing across the street.
+    p_.melody(lead, first + 32, kAlleyLine, int(std::size(kAlleyLine)), 0.7f, 0, first + 48);
 }
 
-void Composer::hallOpen(int first, int beats) {
+// ---- The hall: opening and first drop ------------------------------------------
+
+void Arranger::hallOpen(int first, int beats) {
     static constexpr Chord kProgression[9] = {kFmaj7, kG, kAm, kAm, kFmaj7, kG, kEm7, kAm, kAm};
-    const Instrument pad = subtractive(padPatch(1100.0f), {0.22f, 0.0f, 0.7f, 0.0f, true});
-    const Instrument bass = subtractive(bassPatch(260.0f, 1.0f, 0.4f), {0.45f, 0.0f, 0.0f, 0.0f, true});
-    const Instrument arp = subtractive(arpPatch(600.0f), {0.16f, 0.4f, 0.3f, 0.35f, true});
+    const Instrument pad = subtractive(padPatch(1300.0f), {0.22f, 0.0f, 0.7f, 0.0f, true});
+    const Instrument bass = subtractive(bassPatch(300.0f, 1.0f, 0.4f), {0.36f, 0.0f, 0.0f, 0.0f, true});
+    const Instrument arp = subtractive(arpPatch(700.0f), {0.18f, 0.5f, 0.3f, 0.35f, true});
     static constexpr int kArp[4] = {0, 1, 2, 3};
-    for (int bar = 0; bar * 4 < beats; ++bar) {
-        const double b0 = first + bar * 4;
-        const Chord& c = kProgression[bar % 9];
-        const bool last = bar == 8;
-        chord(pad, b0, 4.0, c, 1.0f);
-        note(bass, b0, 3.8, float(c.bass), 0.8f);
-        if (bar >= 2 && !last) {
-            tom(b0, 0.75f, 82.0f);
-            tom(b0 + 1.5, 0.55f, 82.0f);
-            tom(b0 + 2.5, 0.6f, 110.0f);
-            tom(b0 + 3.0, 0.5f, 140.0f);
+    forEachBar(first, beats, [&](const Bar& bar) {
+        const Chord& c = kProgression[bar.index % 9];
+        const bool last = bar.index == 8;
+        p_.chord(pad, bar.b0, 4.0, c, 1.0f, 0, 0.45f);
+        p_.note(bass, bar.b0, 3.8, float(c.bass), 0.8f);
+        if (bar.index >= 2 && !last) {
+            p_.tom(bar.b0, 0.75f, 98.0f);
+            p_.tom(bar.b0 + 1.5, 0.55f, 98.0f);
+            p_.tom(bar.b0 + 2.5, 0.6f, 130.0f);
+            p_.tom(bar.b0 + 3.0, 0.5f, 165.0f);
         }
-        if (bar >= 4 && !last) {
-            kick(b0, 0.85f);
-            kick(b0 + 2.5, 0.6f);
-            snare(b0 + 2.0, 0.75f, 0.5f);
-            for (int s = 0; s < 8; ++s) {
-                hat(b0 + s * 0.5, s % 2 ? 0.4f : 0.2f, false);
+        if (bar.index >= 4 && !last) {
+            p_.kick(bar.b0, 0.85f);
+            p_.kick(bar.b0 + 2.5, 0.6f);
+            p_.snare(bar.b0 + 2.0, 0.65f, 0.5f);
+            for (int s = 0; s < 16; ++s) {
+                p_.hat(bar.b0 + s * 0.25, s % 2 ? 0.2f : s % 4 == 2 ? 0.4f : 0.25f, false, s % 2 ? -0.3f : 0.3f);
             }
             Instrument a = arp;
-            a.sub.cutoffHz = 500.0f + 250.0f * float(bar - 4);
+            a.sub.cutoffHz = 600.0f + 300.0f * float(bar.index - 4);
             for (int s = 0; s < 16; ++s) {
-                note(a, b0 + s * 0.25, 0.2, float(c.notes[kArp[s % 4]] + 12), 0.7f);
+                a.channel.pan = s % 2 ? 0.5f : -0.5f;
+                p_.note(a, bar.b0 + s * 0.25, 0.2, float(c.notes[kArp[s % 4]] + 12), 0.7f);
             }
         }
         if (last) {
-            kick(b0, 0.85f);
-            snareBuild(b0, b0 + 4.0, 0.25f, 0.85f);
+            p_.kick(bar.b0, 0.85f);
         }
-    }
-    riserInto(kMusicSections[3].startMs / 1000.0, 1.6f, 0.4f);
+    });
 }
 
-void Composer::hallGroove(int first, int beats) {
+void Arranger::hallGroove(int first, int beats) {
     static constexpr Chord kProgression[4] = {kAm, kF, kC, kG};
-    const Instrument pad = subtractive(padPatch(1300.0f), {0.17f, 0.0f, 0.55f, 0.0f, true});
-    const Instrument bass = subtractive(bassPatch(330.0f, 2.5f, 0.12f), {0.5f, 0.0f, 0.0f, 0.0f, true});
-    const Instrument lead = subtractive(leadPatch(1800.0f), {0.3f, 0.1f, 0.35f, 0.3f, true});
-    fourOnTheFloor(first, 32, 0.9f, true);
-    for (int bar = 0; bar < 8; ++bar) {
-        const double b0 = first + bar * 4;
-        const Chord& c = kProgression[bar % 4];
-        chord(pad, b0, 4.0, c, 0.9f);
+    const Instrument pad = subtractive(padPatch(1500.0f), {0.18f, 0.0f, 0.55f, 0.0f, true});
+    const Instrument bass = subtractive(bassPatch(380.0f, 2.5f, 0.12f), {0.4f, 0.0f, 0.0f, 0.0f, true});
+    const Instrument lead = subtractive(leadPatch(2000.0f), {0.32f, 0.12f, 0.35f, 0.3f, true});
+    forEachBar(first, beats, [&](const Bar& bar) {
+        if (bar.index == 8) {
+            return; // the fill bar below
+        }
+        const Chord& c = kProgression[bar.index % 4];
+        drumBar(p_, bar.b0, 4, Groove::Straight, 0.9f, bar.index);
+        p_.chord(pad, bar.b0, 4.0, c, 0.9f, 0, 0.45f);
         for (int b = 0; b < 4; ++b) {
-            note(bass, b0 + b + 0.5, 0.4, float(c.bass), 0.85f);
-            if (b % 2 == 1) {
-                note(bass, b0 + b + 0.75, 0.2, float(c.bass + 12), 0.55f);
+            p_.note(bass, bar.b0 + b + 0.5, 0.4, float(c.bass), 0.85f);
+            if (b % 2 == 1 || bar.index >= 4) {
+                p_.note(bass, bar.b0 + b + 0.75, 0.2, float(c.bass + 12), 0.55f);
             }
         }
-    }
-    melody(lead, first, kMainTheme, int(std::size(kMainTheme)), 0.8f);
-    melody(lead, first + 16, kThemeAnswer, int(std::size(kThemeAnswer)), 0.85f);
-    // Bar 9: a tom fill running into the roll and the car's arrival.
+    });
+    p_.melody(lead, first, kMainTheme, int(std::size(kMainTheme)), 0.8f);
+    p_.melody(lead, first + 16, kThemeAnswer, int(std::size(kThemeAnswer)), 0.85f);
+    // Bar 9: a tom fill on E, running into the roll and the car's arrival.
     const double b0 = first + 32;
-    chord(pad, b0, beats - 32, kE, 0.9f);
-    note(bass, b0, beats - 32 - 0.3, float(kE.bass), 0.8f);
-    kick(b0, 0.9f);
-    tom(b0 + 0.5, 0.7f, 150.0f);
-    tom(b0 + 1.0, 0.7f, 130.0f);
-    tom(b0 + 1.5, 0.75f, 110.0f);
-    tom(b0 + 2.0, 0.8f, 95.0f);
-    tom(b0 + 2.5, 0.85f, 82.0f);
-    hat(b0 + 3.0, 0.5f, true);
+    p_.chord(pad, b0, beats - 32, kE, 0.9f, 0, 0.45f);
+    p_.note(bass, b0, beats - 32 - 0.3, float(kE.bass), 0.8f);
+    p_.kick(b0, 0.9f);
+    static constexpr float kToms[5] = {180.0f, 160.0f, 135.0f, 115.0f, 98.0f};
+    for (int i = 0; i < 5; ++i) {
+        p_.tom(b0 + 0.5 * (i + 1), 0.7f + 0.04f * float(i), kToms[i]);
+    }
 }
 
-void Composer::carDrive(int section, int first, int beats) {
-    // One progression per cut.
+// ---- The car: four cuts ----------------------------------------------------------
+
+void Arranger::carDrive(int section, int first, int beats) {
+    // One progression, groove and lead per cut, each adding to the last.
     static constexpr Chord kCut0[2] = {kAm, kF};
     static constexpr Chord kCut1[3] = {kDm, kF, kG};
     static constexpr Chord kCut2[5] = {kAm, kF, kC, kG, kE};
     static constexpr Chord kCut3[5] = {kF, kG, kAm, kEm7, kE};
-    const Chord* progression = kCut0;
-    int cut = section - 4;
-    switch (cut) {
-    case 1: progression = kCut1; break;
-    case 2: progression = kCut2; break;
-    case 3: progression = kCut3; break;
-    default: break;
-    }
-    const Instrument bass = subtractive(bassPatch(280.0f, 4.0f, 0.07f), {0.5f, 0.0f, 0.0f, 0.0f, true});
-    const Instrument stab = subtractive(stabPatch(1500.0f), {0.3f, -0.2f, 0.25f, 0.3f, true});
-    const Instrument lead = subtractive(leadPatch(2600.0f), {0.28f, 0.15f, 0.3f, 0.35f, true});
-    const Instrument arp = subtractive(arpPatch(1400.0f), {0.16f, 0.45f, 0.2f, 0.3f, true});
-    const Instrument pad = subtractive(padPatch(1600.0f), {0.12f, 0.0f, 0.4f, 0.0f, true});
-
+    static constexpr const Chord* kCuts[4] = {kCut0, kCut1, kCut2, kCut3};
+    static constexpr Groove kGrooves[4] = {Groove::Broken, Groove::Driving, Groove::Broken, Groove::Straight};
+    const int cut = section - 4;
+    const Chord* progression = kCuts[cut];
+    const Instrument bass = subtractive(bassPatch(320.0f, 4.0f, 0.07f), {0.4f, 0.0f, 0.0f, 0.0f, true});
+    const Instrument stab = subtractive(stabPatch(1700.0f), {0.32f, -0.3f, 0.25f, 0.35f, true});
+    const Instrument lead = subtractive(leadPatch(2600.0f), {0.3f, 0.2f, 0.3f, 0.4f, true});
+    const Instrument arp = subtractive(arpPatch(1500.0f), {0.18f, 0.5f, 0.2f, 0.3f, true});
+    const Instrument pad = subtractive(padPatch(1800.0f), {0.13f, 0.0f, 0.4f, 0.0f, true});
     // The first cut breaks off for the flash riser two beats before the next.
     const int groove = cut == 0 ? 6 : beats;
-    fourOnTheFloor(first, groove, 1.0f, true);
-    static constexpr int kBassLine[8] = {0, 0, 12, 0, 0, 12, 0, 10};
-    for (int bar = 0; bar * 4 < beats; ++bar) {
-        const double b0 = first + bar * 4;
-        const int inBar = std::min(4, beats - bar * 4);
-        const Chord& c = progression[bar];
-        chord(pad, b0, inBar, c, 0.8f);
-        for (int s = 0; s < inBar * 4; ++s) {
-            if (bar * 4 + s / 4 >= groove) {
-                break;
-            }
-            note(bass, b0 + s * 0.25, 0.2, float(c.bass + kBassLine[s % 8]), s % 4 == 0 ? 0.9f : 0.7f);
+    static constexpr int kBassLines[4][8] = {
+        {0, 0, 12, 0, 0, 12, 0, 10}, {0, 12, 0, 7, 0, 12, 10, 7}, {0, 0, 12, 0, 7, 0, 12, 5}, {0, 12, 12, 0, 0, 12, 7, 10}};
+    forEachBar(first, beats, [&](const Bar& bar) {
+        const Chord& c = progression[bar.index];
+        if (bar.turnaround) {
+            turnaroundFill(p_, bar.b0, bar.beats, 1.0f);
+            p_.chord(pad, bar.b0, bar.beats, c, 0.8f, 0, 0.45f);
+            walkUp(bass, bar, c.bass, c.bass + 5);
+            return;
         }
-        if (cut != 2 && bar * 4 + 2 < groove) {
-            chord(stab, b0 + 1.5, 0.25, c, 0.8f);
-            chord(stab, b0 + 3.5, 0.25, c, 0.65f);
+        const int grooveBeats = std::min(bar.beats, groove - bar.index * 4);
+        if (grooveBeats > 0) {
+            drumBar(p_, bar.b0, grooveBeats, kGrooves[cut], 1.0f, bar.index);
+        }
+        p_.chord(pad, bar.b0, bar.beats, c, 0.8f, 0, 0.45f);
+        for (int s = 0; s < grooveBeats * 4; ++s) {
+            p_.note(bass, bar.b0 + s * 0.25, 0.2, float(c.bass + kBassLines[cut][s % 8]), s % 4 == 0 ? 0.9f : 0.7f);
+        }
+        if (cut != 2 && grooveBeats > 2) {
+            p_.chord(stab, bar.b0 + 1.5, 0.25, c, 0.8f, 0, 0.4f);
+            p_.chord(stab, bar.b0 + 3.5, 0.25, c, 0.65f, 0, 0.4f);
         }
         if (cut == 2) {
             static constexpr int kOrder[8] = {0, 1, 2, 3, 2, 3, 1, 2};
-            for (int s = 0; s < inBar * 4; ++s) {
-                note(arp, b0 + s * 0.25, 0.2, float(c.notes[kOrder[s % 8]] + 12), 0.75f);
+            Instrument a = arp;
+            for (int s = 0; s < bar.beats * 4; ++s) {
+                a.channel.pan = s % 2 ? 0.55f : -0.55f;
+                p_.note(a, bar.b0 + s * 0.25, 0.2, float(c.notes[kOrder[s % 8]] + 12), 0.75f);
             }
         }
-    }
+    });
+    const int whole = beats - turnaroundBeats(section);
     if (cut == 1) {
-        melody(lead, first, kMainTheme, 8, 0.8f, 0, first + beats);
+        p_.melody(lead, first, kMainTheme, 8, 0.8f, 0, first + whole);
     } else if (cut == 3) {
-        melody(lead, first, kMainTheme + 10, 8, 0.85f, 0, first + beats);
+        p_.melody(lead, first, kMainTheme + 10, 8, 0.85f, 0, first + whole);
     }
     if (cut == 0) {
-        // The break: snare build under the riser into the next cut.
-        snareBuild(first + 6, first + 8, 0.3f, 0.8f);
-        riserInto(kMusicSections[5].startMs / 1000.0, 0.8f, 0.5f);
+        snareBuild(p_, first + 6.5, first + 7.75, 0.3f, 0.7f);
     }
 }
 
-void Composer::controlRoom(int first, int beats) {
-    static constexpr Chord kProgression[5] = {kDm7, kAm, kFmaj7, kG, kAm};
-    const Instrument seq = subtractive(arpPatch(500.0f), {0.22f, 0.0f, 0.2f, 0.4f, true});
-    const Instrument bass = subtractive(subBassPatch(), {0.6f, 0.0f, 0.0f, 0.0f, true});
-    const Instrument blip = fm(bellPatch(), {0.12f, 0.5f, 0.3f, 0.4f, true});
-    const Instrument pad = subtractive(padPatch(800.0f), {0.14f, 0.0f, 0.5f, 0.0f, true});
+// ---- The control room --------------------------------------------------------------
+
+void Arranger::controlRoom(int first, int beats) {
+    static constexpr Chord kProgression[5] = {kDm7, kAm, kFmaj7, kG, kE};
+    const Instrument seq = subtractive(arpPatch(500.0f), {0.24f, 0.0f, 0.2f, 0.4f, true});
+    const Instrument bass = subtractive(subBassPatch(), {0.5f, 0.0f, 0.0f, 0.0f, true});
+    const Instrument blip = fm(bellPatch(), {0.14f, 0.6f, 0.3f, 0.4f, true});
+    const Instrument pad = subtractive(padPatch(1000.0f), {0.15f, 0.0f, 0.5f, 0.0f, true});
     static constexpr int kSeq[16] = {0, 12, 7, 12, 3, 12, 7, 15, 0, 12, 7, 12, 5, 12, 7, 10};
     Rng rng(4242);
-    for (int bar = 0; bar * 4 < beats; ++bar) {
-        const double b0 = first + bar * 4;
-        const int inBar = std::min(4, beats - bar * 4);
-        const Chord& c = kProgression[bar];
-        chord(pad, b0, inBar, c, 0.8f);
-        for (int s = 0; s < inBar * 4; ++s) {
+    forEachBar(first, beats, [&](const Bar& bar) {
+        const Chord& c = kProgression[bar.index];
+        p_.chord(pad, bar.b0, bar.beats, c, 0.8f, 0, 0.45f);
+        for (int s = 0; s < bar.beats * 4; ++s) {
             Instrument q = seq;
             // The filter opens across the section as the machines wake.
-            const float u = float(bar * 16 + s) / float(beats * 4);
-            q.sub.cutoffHz = 350.0f + 2200.0f * u * u;
-            q.channel.pan = (s % 2) ? 0.35f : -0.35f;
-            note(q, b0 + s * 0.25, 0.18, float(c.bass + 24 + kSeq[s]),
-                 s % 4 == 0 ? 0.8f : 0.6f);
-            if (s % 2 == 1) {
-                rim(b0 + s * 0.25, 0.12f + 0.1f * (s % 4 == 3), 0.0f);
-            }
+            const float u = float(bar.index * 16 + s) / float(beats * 4);
+            q.sub.cutoffHz = 400.0f + 2400.0f * u * u;
+            q.channel.pan = (s % 2) ? 0.45f : -0.45f;
+            p_.note(q, bar.b0 + s * 0.25, 0.18, float(c.bass + 24 + kSeq[s]), s % 4 == 0 ? 0.8f : 0.6f);
         }
-        for (int b = 0; b < inBar; ++b) {
-            kick(b0 + b, b % 2 == 0 ? 0.8f : 0.55f, 0.22f, 52.0f, 0.35f);
-            hat(b0 + b + 0.5, 0.35f, false);
+        if (bar.turnaround) {
+            turnaroundFill(p_, bar.b0, bar.beats, 0.9f);
+            return;
+        }
+        for (int b = 0; b < bar.beats; ++b) {
+            p_.kick(bar.b0 + b, b % 2 == 0 ? 0.8f : 0.55f, 0.18f, 0.35f);
+            p_.hat(bar.b0 + b + 0.5, 0.35f, false);
             if (b % 2 == 1) {
-                clap(b0 + b, 0.5f);
+                p_.clap(bar.b0 + b, 0.5f);
             }
+            p_.rim(bar.b0 + b + 0.75, 0.18f, 0.2f);
             if (rng.unit() < 0.6f) {
                 static constexpr int kPentatonic[5] = {81, 84, 86, 88, 91};
-                note(blip, b0 + b + 0.75, 0.2, float(kPentatonic[rng.next() % 5]), 0.5f);
+                p_.note(blip, bar.b0 + b + 0.75, 0.2, float(kPentatonic[rng.next() % 5]), 0.5f);
             }
         }
-        note(bass, b0, inBar - 0.2, float(c.bass), 0.85f);
-    }
+        p_.note(bass, bar.b0, bar.beats - 0.2, float(c.bass), 0.85f);
+    });
 }
 
-void Composer::closer(int first, int beats) {
-    // Two bars per chord; the spoken line comes in around bar six.
+// ---- The breakdown: the closer -----------------------------------------------------
+
+void Arranger::closer(int first, int beats) {
+    // Two bars per chord; the spoken line comes in around bar six, over
+    // drums that keep out of its way.
     static constexpr Chord kProgression[7] = {kFmaj7, kEm7, kDm7, kAm9, kFmaj7, kG, kAm9};
-    const Instrument pad = subtractive(padPatch(900.0f), {0.24f, 0.0f, 0.75f, 0.0f, true});
-    const Instrument bass = subtractive(subBassPatch(), {0.6f, 0.0f, 0.0f, 0.0f, true});
-    const Instrument bell = fm(bellPatch(), {0.28f, -0.2f, 0.6f, 0.35f, true});
-    const Instrument shimmer = fm(malletPatch(), {0.12f, 0.3f, 0.6f, 0.4f, true});
-    const int riserBeat = 51; // the white fade starts here (kTempoAnchors)
-    for (int bar = 0; bar * 4 < beats; ++bar) {
-        const double b0 = first + bar * 4;
-        const Chord& c = kProgression[std::min(bar / 2, 6)];
-        if (bar % 2 == 0) {
-            chord(pad, b0, 8.0, c, 0.9f);
-            note(bass, b0, 7.5, float(c.bass), 0.7f);
+    const Instrument pad = subtractive(padPatch(1100.0f), {0.24f, 0.0f, 0.75f, 0.0f, true});
+    const Instrument bass = subtractive(subBassPatch(), {0.45f, 0.0f, 0.0f, 0.0f, true});
+    const Instrument bell = fm(bellPatch(), {0.28f, -0.3f, 0.6f, 0.35f, true});
+    const Instrument shimmer = fm(malletPatch(), {0.14f, 0.45f, 0.6f, 0.4f, true});
+    const int flash = int(std::floor(secondsToBeat(128.24))) - first; // the white fade starts here
+    forEachBar(first, beats, [&](const Bar& bar) {
+        const Chord& c = kProgression[std::min(bar.index / 2, 6)];
+        if (bar.index % 2 == 0) {
+            p_.chord(pad, bar.b0, 8.0, c, 0.9f, 0, 0.45f);
+            p_.note(bass, bar.b0, 7.5, float(c.bass), 0.7f);
         }
         // Slow glints high above.
-        note(shimmer, b0 + 1.5, 0.5, float(c.notes[(bar * 3) % 4] + 24), 0.35f);
-        note(shimmer, b0 + 3.0, 0.5, float(c.notes[(bar * 3 + 2) % 4] + 24), 0.28f);
-        if (bar >= 4 && bar * 4 + 4 <= riserBeat) {
-            // Half time: kick on one, snare on three, sparse hats.
-            kick(b0, 0.6f, 0.35f, 46.0f, 0.4f);
-            if (bar % 2 == 1) {
-                kick(b0 + 2.5, 0.4f, 0.3f, 46.0f, 0.3f);
-            }
-            snare(b0 + 2.0, 0.5f, 0.7f);
-            for (int s = 0; s < 4; ++s) {
-                hat(b0 + s + 0.5, 0.16f, false);
-            }
+        p_.note(shimmer, bar.b0 + 1.5, 0.5, float(c.notes[(bar.index * 3) % 4] + 24), 0.35f);
+        p_.note(shimmer, bar.b0 + 3.0, 0.5, float(c.notes[(bar.index * 3 + 2) % 4] + 24), 0.28f);
+        const int at = bar.index * 4;
+        if (bar.index >= 4 && at + 4 <= flash) {
+            drumBar(p_, bar.b0, 4, Groove::HalfTime, bar.index >= 8 ? 0.9f : 0.65f, bar.index);
         }
-    }
-    melody(bell, first, kBellPhrase, int(std::size(kBellPhrase)), 0.6f, 0, first + 22);
-    melody(bell, first + 32, kBellPhrase + 6, 6, 0.6f, 0, first + riserBeat);
-    // Into the white: impact (an accent), a long swell and a snare build.
-    riserInto(kMusicSections[10].startMs / 1000.0, 2.0f, 0.6f);
-    snareBuild(first + riserBeat + 1, first + beats, 0.2f, 0.8f);
+    });
+    p_.melody(bell, first, kBellPhrase, int(std::size(kBellPhrase)), 0.6f, 0, first + 22);
+    p_.melody(bell, first + 32, kBellPhrase + 6, 6, 0.6f, 0, first + flash);
+    snareBuild(p_, first + flash + 1, first + beats - 0.5, 0.2f, 0.75f);
 }
 
-void Composer::liquid(int section, int first, int beats) {
-    static constexpr Chord kProgression[5] = {kAm9, kCmaj7, kFmaj7, kEm7, kAm9};
-    SubtractivePatch wobbleP = bassPatch(220.0f, 1.0f, 0.2f);
+// ---- Liquid shapes ------------------------------------------------------------------
+
+void Arranger::liquid(int section, int first, int beats) {
+    static constexpr Chord kProgression[5] = {kAm9, kCmaj7, kFmaj7, kEm7, kE};
+    SubtractivePatch wobbleP = bassPatch(260.0f, 1.0f, 0.2f);
     wobbleP.lfoOctaves = 1.6f;
     wobbleP.resonance = 2.0f;
     const bool second = section == 11;
-    const Instrument pad = subtractive(padPatch(1200.0f), {0.16f, 0.0f, 0.7f, 0.0f, true});
-    const Instrument lead = subtractive(leadPatch(1500.0f), {0.22f, -0.2f, 0.5f, 0.4f, true});
+    const Instrument pad = subtractive(padPatch(1400.0f), {0.17f, 0.0f, 0.7f, 0.0f, true});
+    const Instrument lead = subtractive(leadPatch(1700.0f), {0.24f, -0.25f, 0.5f, 0.4f, true});
     Rng rng(second ? 777u : 555u);
     static constexpr int kPentatonic[6] = {69, 72, 74, 76, 79, 81};
-    for (int bar = 0; bar * 4 < beats; ++bar) {
-        const double b0 = first + bar * 4;
-        const int inBar = std::min(4, beats - bar * 4);
-        const Chord& c = kProgression[bar];
-        chord(pad, b0, inBar, c, 0.8f);
-        // The wobble speeds up over the bar: half notes, then quarter notes.
-        Instrument wobble = subtractive(wobbleP, {0.42f, 0.0f, 0.05f, 0.0f, true});
-        wobble.sub.lfoHz = 1.0f / secondsBetween(b0, b0 + 1.0);
-        note(wobble, b0, inBar >= 2 ? 1.9 : inBar - 0.1, float(c.bass), 0.85f);
-        if (inBar > 2) {
-            wobble.sub.lfoHz *= 2.0f;
-            note(wobble, b0 + 2, inBar - 2.1, float(c.bass), 0.8f);
+    forEachBar(first, beats, [&](const Bar& bar) {
+        const Chord& c = kProgression[bar.index];
+        p_.chord(pad, bar.b0, bar.beats, c, 0.8f, 0, 0.45f);
+        Instrument wobble = subtractive(wobbleP, {0.34f, 0.0f, 0.05f, 0.0f, true});
+        if (bar.turnaround) {
+            turnaroundFill(p_, bar.b0, bar.beats, 0.9f);
+            p_.note(wobble, bar.b0, bar.beats - 0.2, float(c.bass), 0.8f);
+            return;
         }
-        // Broken beat.
-        kick(b0, 0.85f);
-        if (inBar > 1) kick(b0 + 0.75, 0.5f);
-        if (inBar > 2) kick(b0 + 2.5, 0.7f);
-        if (inBar > 1) snare(b0 + 1, 0.65f, 0.4f);
-        if (inBar > 3) snare(b0 + 3, 0.7f, 0.4f);
-        if (inBar > 3 && bar % 2 == 1) snare(b0 + 3.75, 0.25f, 0.3f);
-        for (int s = 0; s < inBar * 4; ++s) {
-            if (s % 4 != 0) {
-                hat(b0 + s * 0.25, (s % 2 ? 0.18f : 0.3f) * (second ? 1.2f : 1.0f), false,
-                    (s % 3 == 0) ? -0.4f : 0.4f);
-            }
+        // The wobble speeds up over the bar: half notes, then quarter notes
+        // (eighths in the second half of the scene).
+        wobble.sub.lfoHz = 1.0f / Player::secondsBetween(bar.b0, bar.b0 + 1.0);
+        p_.note(wobble, bar.b0, 1.9, float(c.bass), 0.85f);
+        wobble.sub.lfoHz *= second ? 4.0f : 2.0f;
+        p_.note(wobble, bar.b0 + 2, 1.9, float(c.bass + (bar.index % 2 ? 12 : 0)), 0.8f);
+        drumBar(p_, bar.b0, 4, Groove::Broken, second ? 1.0f : 0.85f, bar.index);
+        for (int s = 0; s < 16; ++s) {
             if (rng.unit() < (second ? 0.55f : 0.4f)) {
-                renderBubble(scratch_, midiToHz(float(kPentatonic[rng.next() % 6])), 0.45f,
+                renderBubble(p_.scratch(), midiToHz(float(kPentatonic[rng.next() % 6])), 0.45f,
                              0.09f + 0.08f * rng.unit());
-                place({0.35f, rng.bipolar() * 0.8f, 0.45f, 0.3f, true}, frameAt(b0 + s * 0.25));
+                p_.place({0.35f, rng.bipolar() * 0.9f, 0.45f, 0.3f, true}, Player::frameAt(bar.b0 + s * 0.25),
+                         p_.scratch());
             }
         }
-    }
+    });
     if (second) {
-        melody(lead, first, kThemeAnswer, 12, 0.7f, -12, first + beats);
+        p_.melody(lead, first, kThemeAnswer, 12, 0.7f, -12, first + 16);
     }
 }
 
-void Composer::pop(int first, int beats) {
+// ---- Pop -------------------------------------------------------------------------------
+
+void Arranger::pop(int first, int beats) {
     static constexpr Chord kProgression[5] = {kC, kG, kAm, kF, kG};
-    const Instrument bass = subtractive(bassPatch(500.0f, 2.0f, 0.1f), {0.5f, 0.0f, 0.0f, 0.0f, true});
-    const Instrument stab = subtractive(stabPatch(2200.0f), {0.28f, 0.25f, 0.25f, 0.2f, true});
-    const Instrument lead = fm(malletPatch(), {0.4f, -0.15f, 0.3f, 0.2f, true});
+    const Instrument bass = subtractive(bassPatch(500.0f, 2.0f, 0.1f), {0.4f, 0.0f, 0.0f, 0.0f, true});
+    const Instrument stab = subtractive(stabPatch(2400.0f), {0.3f, 0.3f, 0.25f, 0.25f, true});
+    const Instrument lead = fm(malletPatch(), {0.42f, -0.2f, 0.3f, 0.25f, true});
     static constexpr MelodyNote kHook[] = {
         {0.0f, 0.5f, 79}, {0.5f, 0.5f, 76}, {1.0f, 0.5f, 79}, {1.5f, 0.5f, 81},
         {2.0f, 1.0f, 79}, {3.0f, 0.5f, 76}, {3.5f, 0.5f, 74},
     };
-    fourOnTheFloor(first, beats, 0.95f, true);
-    for (int bar = 0; bar * 4 < beats; ++bar) {
-        const double b0 = first + bar * 4;
-        const int inBar = std::min(4, beats - bar * 4);
-        const Chord& c = kProgression[bar];
-        for (int b = 0; b < inBar; ++b) {
-            chord(stab, b0 + b + 0.5, 0.2, c, 0.75f);
-            note(bass, b0 + b, 0.35, float(c.bass), 0.85f);
-            note(bass, b0 + b + 0.5, 0.3, float(c.bass + 12), 0.65f);
+    forEachBar(first, beats, [&](const Bar& bar) {
+        const Chord& c = kProgression[bar.index];
+        if (bar.turnaround) {
+            turnaroundFill(p_, bar.b0, bar.beats, 1.0f);
+            walkUp(bass, bar, c.bass, c.bass + 2);
+            return;
+        }
+        drumBar(p_, bar.b0, 4, Groove::Straight, 0.95f, bar.index);
+        for (int b = 0; b < 4; ++b) {
+            p_.chord(stab, bar.b0 + b + 0.5, 0.2, c, 0.75f, 0, 0.4f);
+            p_.note(bass, bar.b0 + b, 0.35, float(c.bass), 0.85f);
+            p_.note(bass, bar.b0 + b + 0.5, 0.3, float(c.bass + 12), 0.65f);
             // The balls burst on every beat.
-            renderPop(scratch_, midiToHz(float(c.notes[b % 4] + 12)), 0.45f, nextSeed());
-            place({0.4f, (b % 2 ? 0.5f : -0.5f), 0.3f, 0.25f, true}, frameAt(b0 + b));
+            renderPop(p_.scratch(), midiToHz(float(c.notes[b % 4] + 12)), 0.45f, p_.nextSeed());
+            p_.place({0.4f, (b % 2 ? 0.6f : -0.6f), 0.3f, 0.25f, true}, Player::frameAt(bar.b0 + b), p_.scratch());
         }
-        if (inBar == 4) {
-            melody(lead, b0, kHook, int(std::size(kHook)), 0.85f, bar == 1 ? -2 : 0);
-        }
-    }
+        p_.melody(lead, bar.b0, kHook, int(std::size(kHook)), 0.85f, bar.index == 1 ? -2 : bar.index == 3 ? 2 : 0);
+    });
 }
 
-void Composer::deskLamp(int section, int first, int beats) {
+// ---- The desk lamp ------------------------------------------------------------------------
+
+void Arranger::deskLamp(int section, int first, int beats) {
     static constexpr Chord kProgression[4] = {kFmaj7, kEm7, kDm7, kCmaj7};
-    const Instrument piano = fm(epianoPatch(), {0.58f, -0.1f, 0.35f, 0.12f, true});
-    const Instrument bass = subtractive(subBassPatch(), {0.62f, 0.0f, 0.0f, 0.0f, true});
-    SubtractivePatch whistle = leadPatch(2000.0f);
+    static constexpr Chord kBridge[4] = {kDm7, kG, kCmaj7, kAm9};
+    const Instrument piano = fm(epianoPatch(), {0.5f, -0.15f, 0.35f, 0.15f, true});
+    const Instrument bass = subtractive(subBassPatch(), {0.5f, 0.0f, 0.0f, 0.0f, true});
+    SubtractivePatch whistle = leadPatch(2200.0f);
     whistle.wave1 = Wave::Triangle;
     whistle.wave2 = Wave::Sine;
     whistle.filterEnvAmount = 0.3f;
     whistle.vibratoCents = 18.0f;
-    const Instrument lead = subtractive(whistle, {0.35f, 0.2f, 0.45f, 0.3f, true});
+    const Instrument lead = subtractive(whistle, {0.36f, 0.25f, 0.45f, 0.35f, true});
     const bool main = section == 14;
-    const int riserBeat = 53; // the white fade starts here (kTempoAnchors)
-    const int end = main ? riserBeat : beats;
-    constexpr double kSwing = 0.08; // late off-beat sixteenths
-    for (int bar = 0; bar * 4 < end; ++bar) {
-        const double b0 = first + bar * 4;
-        const int inBar = std::min(4, end - bar * 4);
-        const Chord& c = kProgression[bar % 4];
-        note(piano, b0, 1.2, float(c.notes[0]), 0.5f);
-        chord(piano, b0, 1.3, c, 0.8f);
-        if (inBar > 2) chord(piano, b0 + 1.5, 0.4, c, 0.55f);
-        if (inBar > 3) chord(piano, b0 + 2.75, 1.0, c, 0.65f);
-        note(bass, b0, 1.3, float(c.bass), 0.85f);
-        if (inBar > 1) note(bass, b0 + 1.5, 0.4, float(c.bass + 7), 0.6f);
-        if (inBar > 2) note(bass, b0 + 2.0, 1.3, float(c.bass + 12), 0.7f);
-        if (inBar > 3) note(bass, b0 + 3.5, 0.4, float(c.bass + (bar % 2 ? -2 : 11)), 0.6f);
-        const float energy = main ? 1.0f : 0.7f;
-        kick(b0, 0.8f * energy, 0.3f, 48.0f, 0.4f);
-        if (inBar > 1) kick(b0 + 1.75, 0.45f * energy, 0.25f, 48.0f, 0.2f);
-        if (inBar > 2) kick(b0 + 2.5, 0.65f * energy, 0.28f, 48.0f, 0.3f);
-        for (int b = 1; b < inBar; b += 2) {
-            if (main) {
-                snare(b0 + b, 0.55f, 0.35f);
-            } else {
-                rim(b0 + b, 0.5f, 0.15f);
-            }
+    const int flash = main ? int(std::floor(secondsToBeat(181.08))) - first : beats;
+    forEachBar(first, beats, [&](const Bar& bar) {
+        const int at = bar.index * 4;
+        if (at >= flash) {
+            return;
         }
-        for (int s = 0; s < inBar * 4; ++s) {
-            const double at = b0 + s * 0.25 + (s % 2 ? kSwing : 0.0);
-            hat(at, (s % 2 ? 0.16f : 0.26f) * energy, s % 8 == 6, -0.3f);
-        }
-    }
+        const int inBar = std::min(bar.beats, flash - at);
+        // The main part turns to a bridge progression for its third phrase.
+        const bool bridge = main && bar.index >= 8 && bar.index < 12;
+        const Chord& c = bridge ? kBridge[bar.index % 4] : kProgression[bar.index % 4];
+        p_.note(piano, bar.b0, 1.2, float(c.notes[0]), 0.5f);
+        p_.chord(piano, bar.b0, 1.3, c, 0.8f, 0, 0.35f);
+        if (inBar > 2) p_.chord(piano, bar.b0 + 1.5, 0.4, c, 0.55f, 0, 0.35f);
+        if (inBar > 3) p_.chord(piano, bar.b0 + 2.75, 1.0, c, 0.65f, 0, 0.35f);
+        p_.note(bass, bar.b0, 1.3, float(c.bass), 0.85f);
+        if (inBar > 1) p_.note(bass, bar.b0 + 1.5, 0.4, float(c.bass + 7), 0.6f);
+        if (inBar > 2) p_.note(bass, bar.b0 + 2.0, 1.3, float(c.bass + 12), 0.7f);
+        if (inBar > 3) p_.note(bass, bar.b0 + 3.5, 0.4, float(c.bass + (bar.index % 2 ? -2 : 11)), 0.6f);
+        drumBar(p_, bar.b0, inBar, Groove::Shuffle, main ? 1.0f : 0.7f, bar.index);
+    });
     if (main) {
-        melody(lead, first + 16, kLampLine, int(std::size(kLampLine)), 0.75f);
-        melody(lead, first + 32, kLampLine, int(std::size(kLampLine)), 0.8f, 0, first + riserBeat);
-        // Into the white for the hologram.
-        riserInto(kMusicSections[15].startMs / 1000.0, 1.2f, 0.6f);
-        snareBuild(first + riserBeat, first + beats, 0.35f, 0.8f);
+        p_.melody(lead, first + 16, kLampLine, int(std::size(kLampLine)), 0.75f);
+        p_.melody(lead, first + 32, kLampLine, int(std::size(kLampLine)), 0.8f, 2, first + 48);
+        snareBuild(p_, first + flash + 1, first + beats - 0.5, 0.35f, 0.8f);
     }
 }
 
-void Composer::finale(int first, int beats) {
-    static constexpr Chord kProgression[6] = {kF, kG, kAm, kAm, kF, kG};
-    const Instrument pad = subtractive(padPatch(1800.0f), {0.2f, 0.0f, 0.6f, 0.0f, true});
-    const Instrument bass = subtractive(bassPatch(330.0f, 2.5f, 0.12f), {0.5f, 0.0f, 0.0f, 0.0f, true});
-    const Instrument lead = subtractive(leadPatch(2400.0f), {0.3f, 0.1f, 0.4f, 0.35f, true});
-    const Instrument arp = subtractive(arpPatch(1800.0f), {0.13f, -0.45f, 0.3f, 0.3f, true});
-    fourOnTheFloor(first, beats, 1.0f, true);
-    for (int bar = 0; bar * 4 < beats; ++bar) {
-        const double b0 = first + bar * 4;
-        const Chord& c = kProgression[bar];
-        chord(pad, b0, 4.0, c, 1.0f);
+// ---- Climax and the end ---------------------------------------------------------------------
+
+void Arranger::finale(int first, int beats) {
+    static constexpr Chord kProgression[7] = {kF, kG, kAm, kAm, kF, kG, kE};
+    const Instrument pad = subtractive(padPatch(2000.0f), {0.2f, 0.0f, 0.6f, 0.0f, true});
+    const Instrument bass = subtractive(bassPatch(380.0f, 2.5f, 0.12f), {0.4f, 0.0f, 0.0f, 0.0f, true});
+    const Instrument lead = subtractive(leadPatch(2600.0f), {0.32f, 0.15f, 0.4f, 0.4f, true});
+    const Instrument arp = subtractive(arpPatch(1900.0f), {0.15f, -0.5f, 0.3f, 0.3f, true});
+    constexpr int kLastBar = 7; // the last chord lands here and rings out
+    forEachBar(first, beats, [&](const Bar& bar) {
+        if (bar.index >= kLastBar) {
+            return;
+        }
+        const Chord& c = kProgression[bar.index];
+        drumBar(p_, bar.b0, 4, bar.index < 4 ? Groove::Driving : Groove::Straight, 1.0f, bar.index);
+        p_.chord(pad, bar.b0, 4.0, c, 1.0f, 0, 0.45f);
         for (int b = 0; b < 4; ++b) {
-            note(bass, b0 + b + 0.5, 0.4, float(c.bass), 0.85f);
-            note(bass, b0 + b + 0.75, 0.2, float(c.bass + 12), 0.5f);
+            p_.note(bass, bar.b0 + b + 0.5, 0.4, float(c.bass), 0.85f);
+            p_.note(bass, bar.b0 + b + 0.75, 0.2, float(c.bass + 12), 0.5f);
         }
+        Instrument a = arp;
         for (int s = 0; s < 16; ++s) {
-            note(arp, b0 + s * 0.25, 0.2, float(c.notes[(s * 3) % 4] + 12), 0.7f);
+            a.channel.pan = s % 2 ? 0.5f : -0.5f;
+            p_.note(a, bar.b0 + s * 0.25, 0.2, float(c.notes[(s * 3) % 4] + 12), 0.7f);
         }
-    }
-    melody(lead, first, kThemeAnswer + 4, int(std::size(kThemeAnswer)) - 4, 0.85f, 0, first + beats);
-    melody(lead, first + 8, kMainTheme, 9, 0.8f, 0, first + beats);
+    });
+    p_.melody(lead, first, kThemeAnswer + 4, int(std::size(kThemeAnswer)) - 4, 0.85f, 0, first + 12);
+    p_.melody(lead, first + 12, kMainTheme, int(std::size(kMainTheme)), 0.8f, 0, first + 4 * kLastBar);
     // The last chord rings out with a final crash and fades with the picture.
-    const double end = first + beats;
-    const Instrument lastPad = subtractive(padPatch(1400.0f), {0.24f, 0.0f, 0.8f, 0.0f, true});
-    chord(lastPad, end, 2.5, kAm9, 1.0f);
-    note(bass, end, 2.0, float(kAm.bass - 12), 0.8f);
-    Instrument bell = fm(bellPatch(), {0.25f, 0.0f, 0.7f, 0.3f, true});
-    note(bell, end, 2.0, 69.0f, 0.7f);
-    note(bell, end, 2.0, 76.0f, 0.5f);
-    kick(end, 0.9f, 0.5f, 42.0f, 0.0f);
-    crashAt(beatToSeconds(end), 0.8f);
-    impactAt(beatToSeconds(end), 0.6f);
+    const double end = first + 4 * kLastBar;
+    const double ring = beats - 4 * kLastBar;
+    const Instrument lastPad = subtractive(padPatch(1600.0f), {0.26f, 0.0f, 0.8f, 0.0f, true});
+    p_.chord(lastPad, end, ring, kAm9, 1.0f, 0, 0.5f);
+    p_.note(bass, end, 1.5, float(kAm.bass), 0.8f);
+    Instrument bell = fm(bellPatch(), {0.26f, 0.0f, 0.7f, 0.3f, true});
+    bell.fm.decay = 3.0f;
+    p_.note(bell, end, ring, 69.0f, 0.7f);
+    p_.note(bell, end, ring, 76.0f, 0.5f);
+    p_.kick(end, 0.9f, 0.3f, 0.0f);
+    p_.crashAt(beatToSeconds(end), 0.8f);
+    p_.impactAt(beatToSeconds(end), 0.55f);
 }
 
-void Composer::compose() {
+void Arranger::compose() {
     for (int s = 0; s < kMusicSectionCount; ++s) {
         const int first = sectionFirstBeat(s);
         const int beats = kMusicSections[s].beats;
@@ -712,14 +539,17 @@ void Composer::compose() {
         case Mood::Finale: finale(first, beats); break;
         }
     }
-    accents();
+    for (const MusicAccent& a : kMusicAccents) {
+        breathBefore(p_, a);
+        accentHit(p_, a);
+    }
 }
 
 } // namespace
 
 void composeMusic(MixBus& mix) {
-    Composer composer(mix);
-    composer.compose();
+    Arranger arranger(mix);
+    arranger.compose();
 }
 
 } // namespace orv::audiogen

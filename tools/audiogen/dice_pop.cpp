@@ -78,6 +78,11 @@ std::vector<float> renderDicePop() {
         velocity *= 0.78f;
     }
 
+    // Two milliseconds' fade-in: the pop snaps without a one-sample step.
+    const std::size_t fadeIn = std::size_t(0.002f * kRate);
+    for (std::size_t i = 0; i < fadeIn; ++i) {
+        out[i] *= float(i) / float(fadeIn);
+    }
     // A short plastic room, and a fade so the file ends in silence.
     Reverb room(0.2f, 0.7f, kRate);
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -95,7 +100,7 @@ std::vector<float> renderDicePop() {
     }
     if (peak > 0.0f) {
         for (float& s : out) {
-            s *= 0.7f / peak;
+            s *= 0.85f / peak;
         }
     }
     return out;

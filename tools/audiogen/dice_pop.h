@@ -7,7 +7,7 @@
 
 namespace orv::audiogen {
 
-// Mono floats at kSampleRate, under a second, peak 0.7. Deterministic.
+// Mono floats at kSampleRate, under a second, peak 0.85, fading in over 2 ms. Deterministic.
 std::vector<float> renderDicePop();
 
 } // namespace orv::audiogen

@@ -14,6 +14,11 @@ constexpr float kRate = float(kSampleRate);
 
 std::size_t framesFor(float seconds) { return std::size_t(seconds * kRate) + 1; }
 
+// Every hit fades in over its first two milliseconds: a struck skin or
+// cymbal still takes that long to speak, and a one-sample step would click.
+constexpr float kOnsetFrames = 0.002f * kRate;
+float onset(std::size_t i) { return i < std::size_t(kOnsetFrames) ? float(i) / kOnsetFrames : 1.0f; }
+
 // Six square waves at inharmonic ratios: the metallic core of hats and
 // cymbals. Plain squares: their aliasing vanishes in the noise they sit in.
 class MetalBank {
@@ -63,7 +68,9 @@ void renderKick(std::vector<float>& out, float velocity, float decaySeconds, flo
     out.assign(count, 0.0f);
     float phase = 0.0f;
     Rng rng(7);
-    Decay sweep(0.018f), body(decaySeconds), clickEnv(0.0015f, 0.3f);
+    Svf beater;
+    beater.set(2000.0f, 0.8f, kRate);
+    Decay sweep(0.018f), body(decaySeconds), clickEnv(0.003f, 0.35f);
     for (std::size_t i = 0; i < count; ++i) {
         // A fast sweep from high to the body pitch gives the punch.
         const float f = bodyHz + bodyHz * 3.5f * sweep.next();
@@ -72,13 +79,15 @@ void renderKick(std::vector<float>& out, float velocity, float decaySeconds, flo
             phase -= 2.0f * kPi;
         }
         const float bodyLevel = body.next();
-        const float click = rng.bipolar() * clickEnv.next();
+        // The beater: a short knock around 2 kHz, not a broadband tick.
+        beater.process(rng.bipolar());
+        const float click = beater.band() * clickEnv.next();
         const float x = fastSin(phase) * bodyLevel + click;
         if (bodyLevel < 3e-3f) {
             out.resize(i);
             break;
         }
-        out[i] = softClip(x * 1.6f) * velocity;
+        out[i] = softClip(x * 1.6f) * velocity * onset(i);
     }
 }
 
@@ -87,7 +96,7 @@ void renderSnare(std::vector<float>& out, float velocity, float decaySeconds, st
     out.assign(count, 0.0f);
     Rng rng(seed);
     Svf noiseFilter;
-    noiseFilter.set(5000.0f, 0.7f, kRate);
+    noiseFilter.set(3200.0f, 0.7f, kRate);
     Decay bend(0.01f), toneEnv(0.05f), noiseEnv(decaySeconds);
     float p1 = 0.0f, p2 = 0.0f;
     for (std::size_t i = 0; i < count; ++i) {
@@ -95,8 +104,8 @@ void renderSnare(std::vector<float>& out, float velocity, float decaySeconds, st
         p2 += 2.0f * kPi * 330.0f / kRate;
         const float tone = (fastSin(p1) * 0.7f + fastSin(p2) * 0.3f) * toneEnv.next();
         noiseFilter.process(rng.bipolar());
-        const float noise = (noiseFilter.band() + noiseFilter.high() * 0.4f) * noiseEnv.next();
-        out[i] = (tone * 0.6f + noise * 0.9f) * velocity;
+        const float noise = (noiseFilter.band() + noiseFilter.high() * 0.1f) * noiseEnv.next();
+        out[i] = (tone * 0.6f + noise * 0.9f) * velocity * onset(i);
     }
 }
 
@@ -120,7 +129,7 @@ void renderClap(std::vector<float>& out, float velocity, std::uint32_t seed) {
         }
         const float tail = t >= 0.022f ? std::exp(-(t - 0.022f) / 0.09f) * 0.7f : 0.0f;
         filter.process(rng.bipolar());
-        out[i] = filter.band() * std::max(env, tail) * velocity * 2.2f;
+        out[i] = filter.band() * std::max(env, tail) * velocity * 2.2f * onset(i);
     }
 }
 
@@ -134,7 +143,7 @@ void renderHat(std::vector<float>& out, float velocity, float decaySeconds, std:
     Decay env(decaySeconds);
     for (std::size_t i = 0; i < count; ++i) {
         hp.process(metal.next() * 0.6f + rng.bipolar() * 0.5f);
-        out[i] = hp.high() * env.next() * velocity;
+        out[i] = hp.high() * env.next() * velocity * onset(i);
     }
 }
 
@@ -149,7 +158,7 @@ void renderRim(std::vector<float>& out, float velocity, std::uint32_t seed) {
     for (std::size_t i = 0; i < count; ++i) {
         phase += 2.0f * kPi * 820.0f / kRate;
         bp.process(rng.bipolar() * strike.next() + fastSin(phase) * 0.3f);
-        out[i] = bp.band() * env.next() * velocity * 2.5f;
+        out[i] = bp.band() * env.next() * velocity * 2.5f * onset(i);
     }
 }
 
@@ -163,7 +172,7 @@ void renderTom(std::vector<float>& out, float velocity, float hz, std::uint32_t 
         const float f = hz * (1.0f + 0.6f * bend.next());
         phase += 2.0f * kPi * f / kRate;
         const float x = fastSin(phase) * body.next() + rng.bipolar() * stick.next();
-        out[i] = softClip(x * 1.3f) * velocity;
+        out[i] = softClip(x * 1.3f) * velocity * onset(i);
     }
 }
 
@@ -182,7 +191,7 @@ void renderCrash(std::vector<float>& out, float velocity, float decaySeconds, st
         shimmer.process(n);
         // A bright splash over a long washy tail.
         const float env = std::exp(-t / decaySeconds) * 0.75f + std::exp(-t / 0.05f) * 0.6f;
-        out[i] = (hp.high() + shimmer.band() * 0.3f) * env * velocity;
+        out[i] = (hp.high() + shimmer.band() * 0.3f) * env * velocity * onset(i);
     }
 }
 
@@ -194,17 +203,17 @@ void renderImpact(std::vector<float>& out, float velocity, std::uint32_t seed) {
     float phase = 0.0f;
     for (std::size_t i = 0; i < count; ++i) {
         const float t = float(i) / kRate;
-        // A sub boom falling from 90 Hz to 38 Hz under a burst of noise that
-        // darkens as it dies away.
-        const float f = 38.0f + 52.0f * std::exp(-t / 0.09f);
+        // A sub boom falling from 110 Hz to 55 Hz (A, the key) under a burst
+        // of noise that darkens as it dies away.
+        const float f = 55.0f + 55.0f * std::exp(-t / 0.09f);
         phase += 2.0f * kPi * f / kRate;
-        const float boom = std::sin(phase) * std::exp(-t / 0.45f);
+        const float boom = std::sin(phase) * std::exp(-t / 0.3f);
         if (i % 8 == 0) {
             lp.set(200.0f + 7000.0f * std::exp(-t / 0.08f), 0.8f, kRate);
         }
         lp.process(rng.bipolar());
         const float burst = lp.low() * std::exp(-t / 0.25f);
-        out[i] = std::tanh((boom * 1.1f + burst * 0.9f) * 1.4f) * velocity;
+        out[i] = std::tanh((boom * 1.1f + burst * 0.9f) * 1.4f) * velocity * onset(i);
     }
 }
 
@@ -222,6 +231,23 @@ void renderRiser(std::vector<float>& out, float velocity, float seconds, std::ui
         // Swells in, then stops just short of the hit so the hit stands clear.
         const float env = u * u * (u < 0.97f ? 1.0f : (1.0f - u) / 0.03f);
         out[i] = bp.band() * env * velocity * 1.5f;
+    }
+}
+
+void renderRain(std::vector<float>& out, float velocity, float seconds, std::uint32_t seed) {
+    const std::size_t count = framesFor(seconds);
+    out.assign(count, 0.0f);
+    Rng rng(seed);
+    Svf band;
+    band.set(6500.0f, 0.6f, kRate);
+    const float fade = 0.5f * kRate;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = float(i) / kRate;
+        // Two slow swells at unrelated rates: the rain comes and goes.
+        const float swell = 0.75f + 0.15f * std::sin(2.0f * kPi * 0.13f * t) + 0.1f * std::sin(2.0f * kPi * 0.37f * t + 1.0f);
+        const float edge = std::min({1.0f, float(i) / fade, float(count - i) / fade});
+        band.process(rng.bipolar());
+        out[i] = band.band() * swell * edge * velocity;
     }
 }
 

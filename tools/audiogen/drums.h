@@ -19,5 +19,8 @@ void renderTom(std::vector<float>& out, float velocity, float hz, std::uint32_t 
 void renderCrash(std::vector<float>& out, float velocity, float decaySeconds, std::uint32_t seed);
 void renderImpact(std::vector<float>& out, float velocity, std::uint32_t seed);
 void renderRiser(std::vector<float>& out, float velocity, float seconds, std::uint32_t seed);
+// Soft rain: bright noise with slow, uneven swells, `seconds` long, fading
+// in and out over half a second.
+void renderRain(std::vector<float>& out, float velocity, float seconds, std::uint32_t seed);
 
 } // namespace orv::audiogen

@@ -5,9 +5,11 @@
 // Exit code 0 when the files could be read, 1 otherwise.
 #include "music_plan.h"
 #include "sound_reading.h"
+#include "tempo_map.h"
 #include "track_figures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -57,7 +59,14 @@ int main(int argc, char** argv) {
     const std::vector<Click> clicks = findClicks(p, 30.0, intended, 0.03);
     std::printf("clicks: %zu exposed treble transients >= 30 dB (goal <= 5)\n", clicks.size());
     for (size_t i = 0; i < clicks.size() && i < 40; ++i) {
-        std::printf("  %8.3f s  +%.1f dB\n", clicks[i].seconds, clicks[i].riseDb);
+        const double beat = secondsToBeat(clicks[i].seconds);
+        int section = 0;
+        while (section + 1 < kMusicSectionCount && sectionFirstBeat(section + 1) <= beat) {
+            ++section;
+        }
+        const double inSection = beat - sectionFirstBeat(section);
+        std::printf("  %8.3f s  +%.1f dB  (%s, bar %d beat %.2f)\n", clicks[i].seconds, clicks[i].riseDb,
+                    kMusicSections[section].scene, int(inSection / 4) + 1, std::fmod(inSection, 4.0) + 1);
     }
 
     const BandShares all = bandShares(p, 0.0, kMusicEndMs / 1000.0);
@@ -87,6 +96,9 @@ int main(int argc, char** argv) {
     double worst = 0.0, weakest = 1e9;
     for (const MusicAccent& a : kMusicAccents) {
         const Onset o = onsetNear(p, a.timeMs / 1000.0);
+        if (std::abs(o.offsetMs) > 2.0 || o.riseDb < 10.0) {
+            std::printf("  accent at %.2f s: %+.2f ms, +%.1f dB\n", a.timeMs / 1000.0, o.offsetMs, o.riseDb);
+        }
         worst = std::max(worst, std::abs(o.offsetMs));
         weakest = std::min(weakest, o.riseDb);
     }

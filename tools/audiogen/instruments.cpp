@@ -23,7 +23,10 @@ void renderSubtractive(std::vector<float>& out, const SubtractivePatch& p, float
     o1.reset(rng.unit());
     o2.reset(rng.unit());
     Adsr amp(p.attack, p.decay, p.sustain, p.release, gateSeconds, kRate);
-    Svf filter;
+    Svf filter, highpass;
+    if (p.highpassHz > 0.0f) {
+        highpass.set(p.highpassHz, 0.7f, kRate);
+    }
     const float detune = std::exp2(p.detuneCents / 1200.0f);
     const float filterCoef = std::exp(-float(kControlInterval) / (p.filterDecay * kRate));
     const float slideCoef = std::exp(-float(kControlInterval) / (0.03f * kRate));
@@ -67,8 +70,13 @@ void renderSubtractive(std::vector<float>& out, const SubtractivePatch& p, float
             x = softClip(x * p.drive) / softClip(p.drive);
         }
         filter.process(x);
+        float y = filter.low();
+        if (p.highpassHz > 0.0f) {
+            highpass.process(y);
+            y = highpass.high();
+        }
         const float a = amp.next();
-        out[i] = filter.low() * a * velocity;
+        out[i] = y * a * velocity;
         if (amp.finished()) {
             out.resize(i + 1);
             break;
@@ -146,7 +154,9 @@ void renderPop(std::vector<float>& out, float hz, float velocity, std::uint32_t 
         const float body = std::sin(phase) * std::exp(-t / 0.06f);
         click.process(rng.bipolar());
         const float snap = click.band() * std::exp(-t / 0.004f);
-        out[i] = (body * 0.8f + snap * 0.9f) * velocity;
+        // A millisecond's fade-in: the snap without the one-sample step.
+        const float onset = std::min(t / 0.001f, 1.0f);
+        out[i] = (body * 0.8f + snap * 0.9f) * velocity * onset;
     }
 }
 

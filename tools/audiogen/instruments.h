@@ -19,6 +19,7 @@ struct SubtractivePatch {
     float osc2Level = 0.7f;
     float subLevel = 0.0f;     // sine an octave down
     float cutoffHz = 1200.0f;
+    float highpassHz = 0.0f;   // removes lows the part does not need (0: none)
     float filterEnvAmount = 2.0f; // cutoff × (1 + amount × envelope)
     float filterDecay = 0.2f;
     float resonance = 0.9f;    // filter Q

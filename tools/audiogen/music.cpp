@@ -16,38 +16,101 @@ namespace {
 
 constexpr float kRate = float(kSampleRate);
 
-// Gain that dips just before each cut, so the hit lands out of a breath of
-// near-silence: the ear (and an onset detector) hears the cut exactly there.
+// Gain that dips just before each cut, so the hit lands out of a breath:
+// its gap and depth follow the accent's kind of breath, so no two cuts are
+// approached quite alike.
 void applyBreaths(std::vector<float>& gain) {
     for (const MusicAccent& a : kMusicAccents) {
-        if (a.timeMs == 0) {
+        if (a.breath == Breath::None) {
             continue;
         }
         const long hit = std::lround(a.timeMs / 1000.0 * kRate);
-        const long fadeStart = hit - long(0.09f * kRate);
-        const long holdStart = hit - long(0.05f * kRate);
-        const float floor = a.kind == AccentKind::PartStart ? 0.15f : 0.3f;
+        const long holdStart = hit - long(a.gapMs / 1000.0f * kRate);
+        const float fadeSeconds = a.breath == Breath::Stop ? 0.03f : a.breath == Breath::Fill ? 0.02f : 0.05f;
+        const long fadeStart = holdStart - long(fadeSeconds * kRate);
+        // Never quite silent: from silence the encoder would smear the hit
+        // ahead of its time (pre-echo).
+        const float floor = a.breath == Breath::Stop ? 0.12f : 0.3f;
         for (long i = std::max(fadeStart, 0L); i < hit && std::size_t(i) < gain.size(); ++i) {
             float g = floor;
             if (i < holdStart) {
                 const float u = float(i - fadeStart) / float(holdStart - fadeStart);
                 g = 1.0f + (floor - 1.0f) * u;
             }
-            gain[i] = std::min(gain[i], g);
+            gain[size_t(i)] = std::min(gain[size_t(i)], g);
         }
     }
 }
 
-// The end: everything has faded to silence by kMusicEndMs.
+// The music makes room where the effects play: a little quieter, eased in
+// and out over a fifth of a second.
+void applyEffectRoom(std::vector<float>& gain) {
+    constexpr float kRoom = 0.85f;
+    const long ramp = long(0.2f * kRate);
+    for (const EffectCue& cue : kEffectCues) {
+        const long from = std::lround(cue.timeMs / 1000.0 * kRate) - ramp / 2;
+        const long to = from + ramp + long(cue.lengthMs / 1000.0f * kRate);
+        for (long i = std::max(from - ramp, 0L); i < to + ramp && std::size_t(i) < gain.size(); ++i) {
+            float u = 1.0f;
+            if (i < from) {
+                u = float(i - (from - ramp)) / float(ramp);
+            } else if (i >= to) {
+                u = 1.0f - float(i - to) / float(ramp);
+            }
+            const float smooth = u * u * (3.0f - 2.0f * u);
+            gain[size_t(i)] *= 1.0f + (kRoom - 1.0f) * smooth;
+        }
+    }
+}
+
+// The end: the last chord rings until the picture fades, then a half-second
+// fade leaves silence before the end of the timeline.
 void applyEndFade(std::vector<float>& gain) {
-    const long start = std::lround(193.6 * kRate);
-    const long end = std::lround((kMusicEndMs - 100) / 1000.0 * kRate);
+    const long start = std::lround(195.85 * kRate);
+    const long end = std::lround((kMusicEndMs - 50) / 1000.0 * kRate);
     for (std::size_t i = std::size_t(start); i < gain.size(); ++i) {
         const float u = std::min(1.0f, float(long(i) - start) / float(end - start));
-        const float g = (1.0f - u) * (1.0f - u);
+        const float g = 0.5f + 0.5f * std::cos(kPi * u);
         gain[i] = std::min(gain[i], g);
     }
 }
+
+// A slowly moving pair of short delays on the music bus, different left and
+// right and without lows: width from the instruments' own sound, while
+// everything below the crossover stays in the middle.
+class StereoChorus {
+public:
+    StereoChorus() : line_(std::size_t(0.04f * kRate), 0.0f) { highpass_.set(300.0f, 0.7f, kRate); }
+    void process(float in, float& outL, float& outR) {
+        highpass_.process(in);
+        line_[pos_] = highpass_.high();
+        const float lfo = fastSin(phase_);
+        phase_ += 2.0f * kPi * 0.23f / kRate;
+        if (phase_ > 2.0f * kPi) {
+            phase_ -= 2.0f * kPi;
+        }
+        outL = tap(0.012f + 0.002f * lfo);
+        outR = tap(0.019f - 0.002f * lfo);
+        if (++pos_ == line_.size()) {
+            pos_ = 0;
+        }
+    }
+
+private:
+    float tap(float seconds) const {
+        const float back = seconds * kRate;
+        const std::size_t whole = std::size_t(back);
+        const float frac = back - float(whole);
+        const std::size_t n = line_.size();
+        const float a = line_[(pos_ + n - whole) % n];
+        const float b = line_[(pos_ + n - whole - 1) % n];
+        return a + (b - a) * frac;
+    }
+    std::vector<float> line_;
+    std::size_t pos_ = 0;
+    float phase_ = 0.0f;
+    Svf highpass_;
+};
 
 } // namespace
 
@@ -105,21 +168,43 @@ std::vector<float> renderMusic(float ceiling) {
 
     std::vector<float> gain(frames, 1.0f);
     applyBreaths(gain);
+    applyEffectRoom(gain);
     applyEndFade(gain);
 
     Reverb reverb(0.86f, 0.45f, kRate);
     PingPongDelay echo(0.3f, 0.42f, 2800.0f, kRate);
+    StereoChorus chorus;
+    // The reverb and echo get no lows (they would only blur the bass and
+    // spread it sideways); the side signal is cut below the crossover so
+    // the lows stay mono.
+    Svf reverbHp, echoHpL, echoHpR, sideHp1, sideHp2;
+    reverbHp.set(280.0f, 0.7f, kRate);
+    echoHpL.set(220.0f, 0.7f, kRate);
+    echoHpR.set(220.0f, 0.7f, kRate);
+    sideHp1.set(170.0f, 0.7f, kRate);
+    sideHp2.set(170.0f, 0.7f, kRate);
     OnePole dcL, dcR;
     dcL.setLowpass(22.0f, kRate);
     dcR.setLowpass(22.0f, kRate);
     std::vector<float> out(frames * 2);
     for (std::size_t i = 0; i < frames; ++i) {
-        float revL = 0.0f, revR = 0.0f, echoL = 0.0f, echoR = 0.0f;
-        reverb.process(mix.reverbSend[i], revL, revR);
-        echo.process(mix.echoL[i], mix.echoR[i], echoL, echoR);
+        float revL = 0.0f, revR = 0.0f, echoL = 0.0f, echoR = 0.0f, wideL = 0.0f, wideR = 0.0f;
+        reverbHp.process(mix.reverbSend[i]);
+        reverb.process(reverbHp.high(), revL, revR);
+        echoHpL.process(mix.echoL[i]);
+        echoHpR.process(mix.echoR[i]);
+        echo.process(echoHpL.high(), echoHpR.high(), echoL, echoR);
         const float pump = 1.0f - mix.duck[i];
-        float l = mix.musicL[i] * pump + mix.drumsL[i] + echoL * 0.55f * pump + revL * 0.9f;
-        float r = mix.musicR[i] * pump + mix.drumsR[i] + echoR * 0.55f * pump + revR * 0.9f;
+        const float musicL = mix.musicL[i] * pump, musicR = mix.musicR[i] * pump;
+        chorus.process(0.5f * (musicL + musicR), wideL, wideR);
+        float l = musicL + mix.drumsL[i] + echoL * 0.55f * pump + revL * 0.9f + wideL * 0.45f;
+        float r = musicR + mix.drumsR[i] + echoR * 0.55f * pump + revR * 0.9f + wideR * 0.45f;
+        const float mid = 0.5f * (l + r);
+        sideHp1.process(0.5f * (l - r));
+        sideHp2.process(sideHp1.high());
+        const float side = sideHp2.high();
+        l = mid + side;
+        r = mid - side;
         // Remove rumble and DC, then a gentle glue saturation.
         l = dcL.highpass(l) * gain[i];
         r = dcR.highpass(r) * gain[i];

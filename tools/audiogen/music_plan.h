@@ -1,8 +1,10 @@
 // The shape of the music as data: where its sections begin (the demo's part
-// starts), the tempo map that puts whole beats between them, and the accents
-// that must land on exact times (part starts and white flashes). The composer
+// starts), how many beats and which bars each holds, the accents that must
+// land on exact times (part starts and white flashes) and how the music
+// breathes in before each, and where the two effects play. The composer
 // walks these tables and the content checks read the same ones, so a change
-// here moves the music and its tests together.
+// here moves the music and its tests together. The time of each beat comes
+// from tempo_map.h.
 //
 // Header-only constants; no synthesis here.
 #pragma once
@@ -19,121 +21,53 @@ inline constexpr int kMusicEndMs = 196400;
 
 // What a section is for; the composer picks its instruments from this.
 enum class Mood : std::uint8_t {
-    BoardGame,   // calm, playful mallets
-    NightAlley,  // dub chords, echo, deep bass
+    BoardGame,   // the intro: calm, playful mallets, the toy tune
+    NightAlley,  // the build: dub chords, echo, deep bass
     HallOpen,    // wide pads, toms, building
-    HallGroove,  // four-on-the-floor with the lead
+    HallGroove,  // the first drop: four-on-the-floor with the theme
     CarDrive,    // driving sixteenth bass, cuts
     ControlRoom, // arpeggiated sequencer, filter sweep
-    Closer,      // half-time, bells and pads, the spoken line
+    Closer,      // the breakdown: bells and pads, the spoken line
     Liquid,      // bubbles, wobble bass, broken beat
     Pop,         // bright major bounce
     DeskLamp,    // mellow swung groove with electric piano
-    Finale,      // the full arrangement, then the last chord
+    Finale,      // the climax, then the last chord rings out
 };
 
+// A section is whole 4/4 bars; where its part cannot hold whole bars, the
+// remainder (2 or 3 beats) is a last, short turnaround bar with a fill, so
+// the next section's downbeat still lands on its part start.
 struct MusicSection {
     int startMs;       // the timeline part start (frame × 40)
-    int beats;         // whole beats until the next section
+    int beats;         // beats until the next section
     Mood mood;
     const char* scene; // what the picture shows meanwhile
 };
 
-// One row per timeline part. Beat counts are chosen so that each beat stays
-// within a few percent of 0.4 s (150 BPM) while every section starts on a beat.
 inline constexpr MusicSection kMusicSections[] = {
     {0, 64, Mood::BoardGame, "kimble"},
-    {26000, 60, Mood::NightAlley, "kuja"},
+    {26000, 56, Mood::NightAlley, "kuja"},
     {49600, 36, Mood::HallOpen, "hall"},
     {64000, 36, Mood::HallGroove, "hall"},
     {78560, 8, Mood::CarDrive, "car"},
     {81920, 10, Mood::CarDrive, "car"},
     {85840, 19, Mood::CarDrive, "car"},
     {93320, 18, Mood::CarDrive, "car"},
-    {100600, 19, Mood::ControlRoom, "hallintaa"},
+    {100600, 18, Mood::ControlRoom, "hallintaa"},
     {108080, 56, Mood::Closer, "closer"},
     {130240, 18, Mood::Liquid, "slerssii"},
     {137600, 18, Mood::Liquid, "slerssii"},
     {145000, 18, Mood::Pop, "poks"},
-    {152360, 19, Mood::DeskLamp, "lamppu"},
+    {152360, 20, Mood::DeskLamp, "lamppu"},
     {160000, 56, Mood::DeskLamp, "lamppu"},
-    {182280, 24, Mood::Finale, "holo"},
+    {182280, 36, Mood::Finale, "holo"},
 };
 inline constexpr int kMusicSectionCount = sizeof(kMusicSections) / sizeof(kMusicSections[0]);
 
-// Beat → time is piecewise linear between these anchors (global beat
-// numbers). Besides the section starts, three anchors pin the beats on which
-// a white fade begins, so its riser starts on the beat.
-struct TempoAnchor {
-    int timeMs;
-    int beat;
-};
-inline constexpr TempoAnchor kTempoAnchors[] = {
-    {0, 0},        {26000, 64},   {49600, 124},  {64000, 160},  {78560, 196},
-    {81120, 202},  {81920, 204},  {85840, 214},  {93320, 233},  {100600, 251},
-    {108080, 270}, {128240, 321}, {130240, 326}, {137600, 344}, {145000, 362},
-    {152360, 380}, {160000, 399}, {181080, 452}, {182280, 455}, {191880, 479},
-};
-inline constexpr int kTempoAnchorCount = sizeof(kTempoAnchors) / sizeof(kTempoAnchors[0]);
-// Past the last anchor the beat keeps this length.
-inline constexpr int kTailBeatMs = 400;
+// Beats of the turnaround bar that closes a section (0 when it has none).
+constexpr int turnaroundBeats(int section) { return kMusicSections[section].beats % 4; }
 
-enum class AccentKind : std::uint8_t {
-    PartStart,  // crash, impact and kick on the cut
-    FlashRoll,  // a snare roll that starts the fade to white
-    FlashRiser, // an impact that starts a riser into the next cut
-};
-
-struct MusicAccent {
-    int timeMs;
-    AccentKind kind;
-};
-
-// Every cut and every white flash of the overlay schedule (frames 1958-1964,
-// 2028, 2146, 2333, 3206, 3440, 3625, 4000, 4527, × 40 ms).
-inline constexpr MusicAccent kMusicAccents[] = {
-    {0, AccentKind::PartStart},       {26000, AccentKind::PartStart},
-    {49600, AccentKind::PartStart},   {64000, AccentKind::PartStart},
-    {78320, AccentKind::FlashRoll},   {78560, AccentKind::PartStart},
-    {81120, AccentKind::FlashRiser},  {81920, AccentKind::PartStart},
-    {85840, AccentKind::PartStart},   {93320, AccentKind::PartStart},
-    {100600, AccentKind::PartStart},  {108080, AccentKind::PartStart},
-    {128240, AccentKind::FlashRiser}, {130240, AccentKind::PartStart},
-    {137600, AccentKind::PartStart},  {145000, AccentKind::PartStart},
-    {152360, AccentKind::PartStart},  {160000, AccentKind::PartStart},
-    {181080, AccentKind::FlashRiser}, {182280, AccentKind::PartStart},
-};
-inline constexpr int kMusicAccentCount = sizeof(kMusicAccents) / sizeof(kMusicAccents[0]);
-
-// Where the demo plays the two effects over the music (their cue frames
-// × 40 ms): the music leaves room for them there.
-struct EffectCue {
-    int timeMs;
-    const char* sample;
-};
-inline constexpr EffectCue kEffectCues[] = {
-    {8960, "kimble.wav"},
-    {14920, "kimble.wav"},
-    {117000, "speech.wav"},
-};
-
-// Time in seconds of a (fractional) global beat.
-constexpr double beatToSeconds(double beat) {
-    for (int i = 0; i + 1 < kTempoAnchorCount; ++i) {
-        const TempoAnchor& a = kTempoAnchors[i];
-        const TempoAnchor& b = kTempoAnchors[i + 1];
-        if (beat < b.beat || i + 2 == kTempoAnchorCount) {
-            if (beat >= b.beat) {
-                return (b.timeMs + (beat - b.beat) * kTailBeatMs) / 1000.0;
-            }
-            const double f = (beat - a.beat) / double(b.beat - a.beat);
-            return (a.timeMs + f * (b.timeMs - a.timeMs)) / 1000.0;
-        }
-    }
-    return 0.0;
-}
-
-// First global beat of a section.
+// First global beat of a section; kMusicSectionCount gives the total.
 constexpr int sectionFirstBeat(int section) {
     int beat = 0;
     for (int i = 0; i < section; ++i) {
@@ -142,20 +76,66 @@ constexpr int sectionFirstBeat(int section) {
     return beat;
 }
 
-} // namespace orv::audiogen
+enum class AccentKind : std::uint8_t {
+    PartStart,  // crash, impact and kick on the cut
+    FlashRoll,  // a snare roll that starts the fade to white
+    FlashRiser, // an impact that starts a riser into the next cut
+};
 
-namespace orv::audiogen {
+// How the music breathes in before an accent; each ends in a short gap so
+// the hit stands clear.
+enum class Breath : std::uint8_t {
+    None,   // the very start
+    Stop,   // everything stops for a moment
+    Riser,  // a noise riser swells up to the gap
+    Swell,  // a reversed cymbal swells up to the gap
+    Fill,   // a drum fill runs up to the gap
+};
 
-// The tables must agree: each section starts on the anchor of its first beat.
-constexpr bool sectionsMatchTempoMap() {
-    for (int i = 0; i < kMusicSectionCount; ++i) {
-        const double ms = beatToSeconds(sectionFirstBeat(i)) * 1000.0;
-        if (ms < kMusicSections[i].startMs - 0.01 || ms > kMusicSections[i].startMs + 0.01) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(sectionsMatchTempoMap(), "section starts and tempo anchors disagree");
+struct MusicAccent {
+    int timeMs;
+    AccentKind kind;
+    Breath breath;
+    int gapMs; // the near-silence just before the hit
+};
+
+// Every cut and every white flash of the overlay schedule (frames 1958-1964,
+// 2028, 2146, 2333, 3206, 3440, 3625, 4000, 4527, × 40 ms).
+inline constexpr MusicAccent kMusicAccents[] = {
+    {0, AccentKind::PartStart, Breath::None, 0},
+    {26000, AccentKind::PartStart, Breath::Riser, 60},
+    {49600, AccentKind::PartStart, Breath::Riser, 40},
+    {64000, AccentKind::PartStart, Breath::Fill, 30},
+    {78320, AccentKind::FlashRoll, Breath::Stop, 40},
+    {78560, AccentKind::PartStart, Breath::Fill, 30},
+    {81120, AccentKind::FlashRiser, Breath::Stop, 80},
+    {81920, AccentKind::PartStart, Breath::Riser, 45},
+    {85840, AccentKind::PartStart, Breath::Swell, 30},
+    {93320, AccentKind::PartStart, Breath::Fill, 30},
+    {100600, AccentKind::PartStart, Breath::Stop, 180},
+    {108080, AccentKind::PartStart, Breath::Swell, 35},
+    {128240, AccentKind::FlashRiser, Breath::Stop, 120},
+    {130240, AccentKind::PartStart, Breath::Riser, 50},
+    {137600, AccentKind::PartStart, Breath::Fill, 30},
+    {145000, AccentKind::PartStart, Breath::Stop, 250},
+    {152360, AccentKind::PartStart, Breath::Swell, 40},
+    {160000, AccentKind::PartStart, Breath::Fill, 35},
+    {181080, AccentKind::FlashRiser, Breath::Swell, 30},
+    {182280, AccentKind::PartStart, Breath::Riser, 60},
+};
+inline constexpr int kMusicAccentCount = sizeof(kMusicAccents) / sizeof(kMusicAccents[0]);
+
+// Where the demo plays the two effects over the music (their cue frames
+// × 40 ms): the music leaves room for them there.
+struct EffectCue {
+    int timeMs;
+    int lengthMs; // how long the music makes room
+    const char* sample;
+};
+inline constexpr EffectCue kEffectCues[] = {
+    {8960, 700, "kimble.wav"},
+    {14920, 700, "kimble.wav"},
+    {117000, 3200, "speech.wav"},
+};
 
 } // namespace orv::audiogen

@@ -8,6 +8,7 @@ SubtractivePatch padPatch(float cutoff) {
     p.detuneCents = 9.0f;
     p.osc2Level = 0.9f;
     p.cutoffHz = cutoff;
+    p.highpassHz = 170.0f;
     p.filterEnvAmount = 0.6f;
     p.filterDecay = 1.5f;
     p.resonance = 0.7f;
@@ -60,6 +61,7 @@ SubtractivePatch leadPatch(float cutoff) {
     p.detuneCents = 11.0f;
     p.osc2Level = 0.8f;
     p.cutoffHz = cutoff;
+    p.highpassHz = 220.0f;
     p.filterEnvAmount = 1.5f;
     p.filterDecay = 0.25f;
     p.resonance = 1.3f;
@@ -78,10 +80,11 @@ SubtractivePatch stabPatch(float cutoff) {
     p.detuneCents = 8.0f;
     p.osc2Level = 0.8f;
     p.cutoffHz = cutoff;
+    p.highpassHz = 200.0f;
     p.filterEnvAmount = 3.0f;
     p.filterDecay = 0.06f;
     p.resonance = 1.6f;
-    p.attack = 0.002f;
+    p.attack = 0.004f;
     p.decay = 0.12f;
     p.sustain = 0.0f;
     p.release = 0.08f;
@@ -95,10 +98,11 @@ SubtractivePatch arpPatch(float cutoff) {
     p.detuneCents = 5.0f;
     p.osc2Level = 0.3f;
     p.cutoffHz = cutoff;
+    p.highpassHz = 250.0f;
     p.filterEnvAmount = 2.5f;
     p.filterDecay = 0.05f;
     p.resonance = 2.5f;
-    p.attack = 0.002f;
+    p.attack = 0.003f;
     p.decay = 0.1f;
     p.sustain = 0.2f;
     p.release = 0.05f;
@@ -109,6 +113,7 @@ FmPatch malletPatch() {
     FmPatch p;
     p.ratio = 1.0f;
     p.index = 1.2f;
+    p.attack = 0.003f;
     p.indexDecay = 0.03f;
     p.decay = 0.35f;
     p.release = 0.1f;
@@ -121,7 +126,8 @@ FmPatch malletPatch() {
 FmPatch bellPatch() {
     FmPatch p;
     p.ratio = 3.5f;
-    p.index = 3.0f;
+    p.index = 2.2f;
+    p.attack = 0.006f;
     p.indexDecay = 0.6f;
     p.decay = 2.2f;
     p.release = 1.2f;

@@ -56,6 +56,13 @@ inline constexpr MelodyNote kLampLine[] = {
     {8.5f, 0.5f, 69}, {9.0f, 1.0f, 72}, {10.0f, 0.5f, 77}, {10.5f, 1.5f, 76},
     {12.0f, 1.0f, 74}, {13.0f, 0.5f, 72}, {13.5f, 0.5f, 71}, {14.0f, 2.0f, 72},
 };
+// The alley's dub line, answered by its own echo.
+inline constexpr MelodyNote kAlleyLine[] = {
+    {0.5f, 0.5f, 76}, {1.0f, 1.0f, 72}, {2.5f, 1.5f, 69},
+    {4.5f, 0.5f, 76}, {5.0f, 1.0f, 74}, {6.5f, 1.5f, 71},
+    {8.5f, 0.5f, 72}, {9.0f, 1.0f, 77}, {10.5f, 1.5f, 76},
+    {12.5f, 0.5f, 74}, {13.0f, 1.0f, 71}, {14.0f, 2.0f, 64},
+};
 // The closer's bell phrase, slow.
 inline constexpr MelodyNote kBellPhrase[] = {
     {0.0f, 3.0f, 76}, {3.0f, 1.0f, 74}, {4.0f, 4.0f, 72},

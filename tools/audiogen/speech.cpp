@@ -40,8 +40,8 @@ std::vector<float> renderSpeech(const char* line) {
     gCapture = &raw;
     espeak_SetSynthCallback(collect);
     bool ok = espeak_SetVoiceByName("en") == EE_OK;
-    ok = ok && espeak_SetParameter(espeakRATE, 128, 0) == EE_OK;
-    ok = ok && espeak_SetParameter(espeakPITCH, 38, 0) == EE_OK;
+    ok = ok && espeak_SetParameter(espeakRATE, 120, 0) == EE_OK;
+    ok = ok && espeak_SetParameter(espeakPITCH, 22, 0) == EE_OK;
     ok = ok && espeak_SetParameter(espeakRANGE, 35, 0) == EE_OK;
     ok = ok && espeak_Synth(line, std::strlen(line) + 1, 0, POS_CHARACTER, 0, espeakCHARS_AUTO,
                             nullptr, nullptr) == EE_OK;
@@ -52,10 +52,10 @@ std::vector<float> renderSpeech(const char* line) {
         return {};
     }
 
-    // Resample to the output rate while reading 12 % slow: a deeper, more
-    // measured voice.
-    constexpr float kSlow = 0.88f;
-    const float step = float(rate) / float(kSampleRate) * kSlow;
+    // The voice is deep and measured from espeak-ng itself (low pitch, slow
+    // rate): slowing the samples down instead would pull the formants down
+    // with the pitch and blur the words. Resample to the output rate.
+    const float step = float(rate) / float(kSampleRate);
     const float kRate = float(kSampleRate);
     const std::size_t voiced = std::size_t(float(raw.size()) / step);
     const std::size_t tail = std::size_t(1.6f * kRate);
@@ -69,26 +69,36 @@ std::vector<float> renderSpeech(const char* line) {
         dry[i] = a + (b - a) * f;
     }
 
-    // Band-limit (no rumble, soft top), warm saturation, a doubled copy
-    // 17 ms late, then the hall.
-    Svf highpass, lowpass;
-    highpass.set(110.0f, 0.7f, kRate);
-    lowpass.set(5200.0f, 0.8f, kRate);
-    const std::size_t doubling = std::size_t(0.017f * kRate);
+    // Band-limit (no rumble, a soft top above the consonants), lift the
+    // 1-4 kHz band that carries them so the words stay clear in the mix,
+    // warm saturation, a doubled copy 23 ms late, then a hall that starts
+    // late enough not to blur the syllables.
+    Svf highpass, lowpass, presence;
+    highpass.set(120.0f, 0.7f, kRate);
+    lowpass.set(7000.0f, 0.7f, kRate);
+    presence.set(2500.0f, 0.9f, kRate);
+    const std::size_t doubling = std::size_t(0.023f * kRate);
     std::vector<float> shaped(dry.size());
     for (std::size_t i = 0; i < dry.size(); ++i) {
         highpass.process(dry[i]);
         lowpass.process(highpass.high());
-        shaped[i] = std::tanh(lowpass.low() * 1.8f);
+        presence.process(lowpass.low());
+        shaped[i] = std::tanh((lowpass.low() + presence.band() * 0.9f) * 1.6f);
     }
-    Reverb hall(0.85f, 0.5f, kRate);
+    Reverb hall(0.8f, 0.5f, kRate);
+    const std::size_t preDelay = std::size_t(0.04f * kRate);
     std::vector<float> out(shaped.size());
     for (std::size_t i = 0; i < shaped.size(); ++i) {
-        const float doubled = i >= doubling ? shaped[i - doubling] * 0.35f : 0.0f;
+        const float doubled = i >= doubling ? shaped[i - doubling] * 0.3f : 0.0f;
         const float voice = shaped[i] + doubled;
         float l = 0.0f, r = 0.0f;
-        hall.process(voice, l, r);
-        out[i] = voice + (l + r) * 0.5f * 0.6f;
+        hall.process(i >= preDelay ? shaped[i - preDelay] : 0.0f, l, r);
+        out[i] = voice + (l + r) * 0.5f * 0.35f;
+    }
+    // A few milliseconds' fade-in, so the sample never starts on a step.
+    const std::size_t fadeIn = std::min(out.size(), std::size_t(0.003f * kRate));
+    for (std::size_t i = 0; i < fadeIn; ++i) {
+        out[i] *= float(i) / float(fadeIn);
     }
     // Fade the last of the tail so the file ends in silence.
     const std::size_t fade = std::size_t(0.4f * kRate);

@@ -2,6 +2,7 @@
 #include "track_figures.h"
 
 #include "music_plan.h"
+#include "tempo_map.h"
 
 #include <ebur128.h>
 
@@ -95,7 +96,8 @@ TrackProfile profileTrack(const DecodedMp3& track) {
     const double rate = double(track.rate);
     BandFilters fl(rate), fr(rate);
     Edge trebleA(5000, rate, true);
-    const int msFrames = int(track.rate / 1000);
+    const int msFrames = std::max(1, int(track.rate / 1000));
+    p.trebleFrames = msFrames;
     p.blocks.reserve(frames / TrackProfile::kBlockFrames + 1);
     p.mono.resize(frames);
     TrackProfile::Block block{};
@@ -201,7 +203,7 @@ std::vector<Click> findClicks(const TrackProfile& p, double thresholdDb,
         if (rise < thresholdDb) {
             continue;
         }
-        const double seconds = double(n) / 1000.0;
+        const double seconds = double(n) * p.trebleFrames / p.rate;
         const bool meant = std::any_of(intended.begin(), intended.end(), [&](double t) {
             return std::fabs(t - seconds) <= excludeSeconds;
         });

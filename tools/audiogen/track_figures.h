@@ -28,8 +28,10 @@ struct TrackProfile {
     };
     int rate = 0;
     std::vector<Block> blocks;
-    // Mean square of the treble (above 5 kHz) of (L + R) / 2 in 1 ms windows.
+    // Mean square of the treble (above 5 kHz) of (L + R) / 2 in windows of
+    // trebleFrames (about 1 ms).
     std::vector<double> treble;
+    int trebleFrames = 44;
     std::vector<float> mono; // (L + R) / 2
 };
 

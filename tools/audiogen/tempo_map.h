@@ -1,0 +1,27 @@
+// The tempo map: the time of every beat of the track. Part starts are fixed
+// times and each section holds a whole number of beats (music_plan.h), so
+// the tempo has to move; here it moves only by gliding. The beat times are
+// those that change the beat length as little and as evenly as possible
+// from one beat to the next while every section starts exactly on its part
+// start, and that keep the tempo within 140-160 BPM.
+//
+// Computed once on first use (a few small banded solves), the same on every
+// run. No sound here.
+#pragma once
+
+#include <vector>
+
+namespace orv::audiogen {
+
+// Seconds of beats 0 .. (total beats of the sections), the last being the
+// end of the last section (kMusicEndMs).
+const std::vector<double>& beatTimes();
+
+// Time in seconds of a fractional global beat: linear within a beat; before
+// the first beat and past the last, the nearest beat's length continues.
+double beatToSeconds(double beat);
+
+// The fractional beat at a time: the inverse of beatToSeconds.
+double secondsToBeat(double seconds);
+
+} // namespace orv::audiogen
