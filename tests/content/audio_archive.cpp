@@ -1,15 +1,19 @@
 // The sound content as the engine sees it: mounted from the built archive,
 // "music.mp3", "kimble.wav" and "speech.wav" load through the storage and
-// come out byte for byte as the generator wrote them.
+// come out byte for byte as the generator wrote them; and the generator,
+// run again, writes the same bytes.
 #include "storage/data_storage.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,12 +26,17 @@ fs::path binaryDir() {
     return binary ? binary : ".";
 }
 
-TEST(SoundInArchive, LoadsExactlyAsGenerated) {
+std::vector<char> readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every sound file in `dir` equals its entry in the archive.
+void expectArchiveHolds(const fs::path& dir) {
     orv::DataStorage storage;
     ASSERT_EQ(storage.mountArchive((binaryDir() / "orvantika.dat").c_str()), 1);
     for (const char* name : {"music.mp3", "kimble.wav", "speech.wav"}) {
-        std::ifstream in(binaryDir() / "content" / name, std::ios::binary);
-        const std::vector<char> expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<char> expected = readAll(dir / name);
         ASSERT_FALSE(expected.empty()) << name;
         uint32_t size = 0;
         const std::unique_ptr<uint8_t[]> data = storage.loadFile(name, &size);
@@ -35,6 +44,21 @@ TEST(SoundInArchive, LoadsExactlyAsGenerated) {
         ASSERT_EQ(size, expected.size()) << name;
         EXPECT_EQ(std::memcmp(data.get(), expected.data(), size), 0) << name;
     }
+}
+
+TEST(SoundInArchive, LoadsExactlyAsGenerated) { expectArchiveHolds(binaryDir() / "content"); }
+
+TEST(SoundGenerator, SecondRunWritesTheSameBytes) {
+    const fs::path generator = binaryDir() / "tools" / "audiogen" / "orvaudio";
+    ASSERT_TRUE(fs::exists(generator)) << generator;
+    fs::path out = fs::temp_directory_path() / "orvaudio-check-";
+    out += std::to_string(::getpid());
+    fs::remove_all(out);
+    std::ostringstream command;
+    command << '\'' << generator.string() << "' '" << out.string() << "' 2> /dev/null";
+    ASSERT_EQ(std::system(command.str().c_str()), 0);
+    expectArchiveHolds(out);
+    fs::remove_all(out);
 }
 
 } // namespace

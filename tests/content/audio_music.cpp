@@ -1,19 +1,25 @@
-// Checks of the generated "music.mp3": the format the player expects, its
-// length, headroom, an audible arc that ends in silence, and that every cut
-// and white flash of the picture lands on an onset in the decoded audio (the
-// player's clock is the decoded position, so the decoded timing is what
-// counts).
-#include "../../tools/audiogen/music_plan.h"
+// Checks of the generated "music.mp3", taken from the built archive and
+// decoded once, the way the player decodes it (the player's clock is the
+// decoded position, so decoded timing is what counts): the format and
+// length the player expects, every cut and white flash on an onset, clean
+// notes, a balance that translates, width with mono lows, an arc, the last
+// chord ringing into the fade, and the effects as loud as the music where
+// they play. The figures come from the same measurements as the figure
+// printer (orvaudiofigures).
+#include "music_plan.h"
+#include "sound_reading.h"
+#include "tempo_map.h"
+#include "track_figures.h"
+
+#include "storage/data_storage.h"
 
 #include <gtest/gtest.h>
-#include <mpg123.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,160 +28,149 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orv::audiogen;
 
-fs::path contentFile(const char* name) {
-    const char* binary = std::getenv("ORV_BINARY_DIR");
-    return fs::path(binary ? binary : ".") / "content" / name;
+std::vector<std::uint8_t> loadFromArchive(orv::DataStorage& storage, const char* name) {
+    uint32_t size = 0;
+    const std::unique_ptr<uint8_t[]> data = storage.loadFile(name, &size);
+    return data ? std::vector<std::uint8_t>(data.get(), data.get() + size) : std::vector<std::uint8_t>{};
 }
 
-std::vector<unsigned char> readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct DecodedMusic {
-    bool ok = false;
-    long rate = 0;
-    int channels = 0;
-    mpg123_frameinfo info{};
-    std::vector<float> mono; // (left + right) / 2
-    float peak = 0.0f;       // over both channels, unclipped float output
-};
-
-DecodedMusic decode(const std::vector<unsigned char>& mp3) {
-    DecodedMusic d;
-    mpg123_init();
-    int error = 0;
-    mpg123_handle* h = mpg123_new(nullptr, &error);
-    if (h == nullptr) {
-        return d;
-    }
-    mpg123_format_none(h);
-    mpg123_format(h, 44100, MPG123_STEREO | MPG123_MONO, MPG123_ENC_FLOAT_32);
-    if (mpg123_open_feed(h) == MPG123_OK && mpg123_feed(h, mp3.data(), mp3.size()) == MPG123_OK) {
-        std::vector<unsigned char> buffer(1 << 16);
-        for (;;) {
-            size_t got = 0;
-            const int r = mpg123_read(h, buffer.data(), buffer.size(), &got);
-            if (r == MPG123_NEW_FORMAT) {
-                int encoding = 0;
-                mpg123_getformat(h, &d.rate, &d.channels, &encoding);
-                continue;
-            }
-            const float* f = reinterpret_cast<const float*>(buffer.data());
-            const size_t n = got / sizeof(float);
-            for (size_t i = 0; d.channels > 0 && i + size_t(d.channels) <= n; i += size_t(d.channels)) {
-                float sum = 0.0f;
-                for (int c = 0; c < d.channels; ++c) {
-                    sum += f[i + size_t(c)];
-                    d.peak = std::max(d.peak, std::fabs(f[i + size_t(c)]));
-                }
-                d.mono.push_back(sum / float(d.channels));
-            }
-            if (r != MPG123_OK) {
-                break; // MPG123_NEED_MORE: the whole file was fed, so this is the end
-            }
-        }
-        d.ok = mpg123_info(h, &d.info) == MPG123_OK && !d.mono.empty();
-    }
-    mpg123_delete(h);
-    return d;
+double sectionEnd(int s) {
+    return s + 1 < kMusicSectionCount ? kMusicSections[s + 1].startMs / 1000.0 : kMusicEndMs / 1000.0;
 }
 
 class MusicTrack : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::vector<unsigned char> mp3 = readAll(contentFile("music.mp3"));
-        fileBytes_ = mp3.size();
-        music_ = new DecodedMusic(decode(mp3));
-        // Prefix sums of the squared signal give any window's energy at once.
-        energy_ = new std::vector<double>(music_->mono.size() + 1, 0.0);
-        for (size_t i = 0; i < music_->mono.size(); ++i) {
-            (*energy_)[i + 1] = (*energy_)[i] + double(music_->mono[i]) * music_->mono[i];
+        const char* binary = std::getenv("ORV_BINARY_DIR");
+        orv::DataStorage storage;
+        if (storage.mountArchive((fs::path(binary ? binary : ".") / "orvantika.dat").c_str()) != 1) {
+            return;
         }
+        const std::vector<std::uint8_t> mp3 = loadFromArchive(storage, "music.mp3");
+        fileBytes_ = mp3.size();
+        music_ = new DecodedMp3(decodeMp3(mp3));
+        profile_ = new TrackProfile(profileTrack(*music_));
+        kimble_ = new PcmSound(parseWav16(loadFromArchive(storage, "kimble.wav")));
+        speech_ = new PcmSound(parseWav16(loadFromArchive(storage, "speech.wav")));
     }
     static void TearDownTestSuite() {
         delete music_;
-        delete energy_;
+        delete profile_;
+        delete kimble_;
+        delete speech_;
     }
     void SetUp() override {
-        ASSERT_TRUE(music_->ok) << "cannot decode " << contentFile("music.mp3")
-                                << " (is the content built?)";
+        ASSERT_TRUE(music_ != nullptr && music_->ok) << "cannot load and decode music.mp3 (is the archive built?)";
     }
 
-    // Mean square over [from, to) in frames; frames outside the file are silence.
-    static double meanSquare(long from, long to) {
-        const long n = long(music_->mono.size());
-        const long a = std::clamp(from, 0L, n), b = std::clamp(to, 0L, n);
-        return to > from ? ((*energy_)[size_t(b)] - (*energy_)[size_t(a)]) / double(to - from) : 0.0;
-    }
-    static double rmsDb(double fromSeconds, double toSeconds) {
-        const double ms = meanSquare(long(fromSeconds * kSampleRate), long(toSeconds * kSampleRate));
-        return 10.0 * std::log10(ms + 1e-20);
-    }
-
-    static inline DecodedMusic* music_ = nullptr;
-    static inline std::vector<double>* energy_ = nullptr;
+    static inline DecodedMp3* music_ = nullptr;
+    static inline TrackProfile* profile_ = nullptr;
+    static inline PcmSound* kimble_ = nullptr;
+    static inline PcmSound* speech_ = nullptr;
     static inline size_t fileBytes_ = 0;
 };
 
 TEST_F(MusicTrack, IsConstantBitrateMpeg1Layer3LongEnoughWithHeadroom) {
-    EXPECT_EQ(music_->info.version, MPG123_1_0);
-    EXPECT_EQ(music_->info.layer, 3);
-    EXPECT_EQ(music_->info.rate, 44100);
-    EXPECT_EQ(music_->info.vbr, MPG123_CBR);
-    EXPECT_EQ(music_->info.bitrate, 96);
+    EXPECT_EQ(music_->mpegVersion, 1);
+    EXPECT_EQ(music_->layer, 3);
+    EXPECT_TRUE(music_->constantBitrate);
+    EXPECT_EQ(music_->bitrateKbps, 96);
     EXPECT_EQ(music_->rate, 44100);
     EXPECT_EQ(music_->channels, 2);
-    const double seconds = double(music_->mono.size()) / kSampleRate;
+    const double seconds = double(music_->left.size()) / kSampleRate;
     EXPECT_GE(seconds, kMusicEndMs / 1000.0);
     EXPECT_NEAR(seconds, kMusicLengthMs / 1000.0, 0.03);
     // 96 kbit/s for 197 s, give or take the tag frame.
     EXPECT_NEAR(double(fileBytes_), 96000.0 / 8.0 * seconds, 2000.0);
-    EXPECT_LT(music_->peak, 0.99f) << "the decoded music reaches full scale";
+    float peak = 0.0f;
+    for (size_t i = 0; i < music_->left.size(); ++i) {
+        peak = std::max({peak, std::fabs(music_->left[i]), std::fabs(music_->right[i])});
+    }
+    EXPECT_LT(peak, 0.99f) << "the decoded music reaches full scale";
 }
 
-// Energy flux: the ratio of the energy in the 10 ms after a frame to the
-// 10 ms before it. A cut must put the strongest rise of its neighbourhood
-// within 10 ms of its time, and a clear one.
-TEST_F(MusicTrack, EveryCutAndFlashIsAnOnsetOnTime) {
-    const long window = kSampleRate / 100;     // 10 ms
-    const long search = 4 * kSampleRate / 100; // ± 40 ms
+// The strongest energy rise (10 ms after over 10 ms before) within ±40 ms of
+// each cut and white flash lies within 5 ms of it, and is a clear one.
+TEST_F(MusicTrack, EveryCutAndFlashIsAnOnsetWithinFiveMilliseconds) {
     for (const MusicAccent& accent : kMusicAccents) {
-        const long at = std::lround(accent.timeMs / 1000.0 * kSampleRate);
-        long best = at;
-        double bestRatio = 0.0;
-        for (long n = at - search; n <= at + search; n += 8) {
-            const double ratio = (meanSquare(n, n + window) + 1e-12) / (meanSquare(n - window, n) + 1e-12);
-            if (ratio > bestRatio) {
-                bestRatio = ratio;
-                best = n;
-            }
-        }
-        const double offsetMs = (best - at) * 1000.0 / kSampleRate;
-        EXPECT_LE(std::fabs(offsetMs), 10.0) << "accent at " << accent.timeMs << " ms";
-        EXPECT_GE(10.0 * std::log10(bestRatio), 6.0) << "weak onset at " << accent.timeMs << " ms";
+        const Onset o = onsetNear(*profile_, accent.timeMs / 1000.0);
+        EXPECT_LE(std::fabs(o.offsetMs), 5.0) << "accent at " << accent.timeMs << " ms";
+        EXPECT_GE(o.riseDb, 6.0) << "weak onset at " << accent.timeMs << " ms";
     }
 }
 
-TEST_F(MusicTrack, SectionsAreAudibleWithAnArcAndTheEndIsSilent) {
-    double opening = 0.0, driving = 0.0;
+// A voice that starts on a step shows as a burst of treble standing far
+// above the treble just before it.
+TEST_F(MusicTrack, HasAtMostFiveExposedClicks) {
+    std::vector<double> intended;
+    for (const MusicAccent& a : kMusicAccents) {
+        intended.push_back(a.timeMs / 1000.0);
+    }
+    const std::vector<Click> clicks = findClicks(*profile_, 30.0, intended, 0.03);
+    std::ostringstream where;
+    for (const Click& c : clicks) {
+        where << ' ' << c.seconds << " s";
+    }
+    EXPECT_LE(clicks.size(), 5u) << "treble transients 30 dB over what precedes them at" << where.str();
+}
+
+// Not boomy, not scooped: on small speakers the mids carry the music.
+TEST_F(MusicTrack, SpectralBalanceTranslates) {
+    const BandShares all = bandShares(*profile_, 0.0, kMusicEndMs / 1000.0);
+    EXPECT_LE(all.share[TrackProfile::Sub60], 0.30);
+    EXPECT_GE(all.share[TrackProfile::Mid250To4k], 0.20);
+}
+
+// Side over mid per section: median at least -16 dB and none below -22 dB,
+// while the lows stay in the middle.
+TEST_F(MusicTrack, IsWideAboveAndMonoBelow150Hz) {
+    std::vector<double> widths;
     for (int s = 0; s < kMusicSectionCount; ++s) {
-        const double from = kMusicSections[s].startMs / 1000.0;
-        const double to = s + 1 < kMusicSectionCount ? kMusicSections[s + 1].startMs / 1000.0
-                                                     : kMusicEndMs / 1000.0;
-        const double level = rmsDb(from, to);
+        const StereoFigures f = stereoFigures(*profile_, kMusicSections[s].startMs / 1000.0, sectionEnd(s));
+        widths.push_back(f.sideToMidDb);
+        EXPECT_GE(f.sideToMidDb, -22.0) << "section " << s << " (" << kMusicSections[s].scene << ") is near mono";
+        EXPECT_GE(f.lowCorrelation, 0.9) << "section " << s << " spreads its lows";
+    }
+    std::sort(widths.begin(), widths.end());
+    EXPECT_GE(widths[widths.size() / 2], -16.0);
+}
+
+TEST_F(MusicTrack, SectionsAreAudibleWithAnArc) {
+    double opening = 0.0, driving = -1e9;
+    for (int s = 0; s < kMusicSectionCount; ++s) {
+        const double level = levelDb(*profile_, kMusicSections[s].startMs / 1000.0, sectionEnd(s));
         EXPECT_GT(level, -30.0) << "section " << s << " (" << kMusicSections[s].scene << ") is too quiet";
         if (s == 0) opening = level;
-        if (kMusicSections[s].mood == Mood::CarDrive) driving = std::max(driving == 0.0 ? -1e9 : driving, level);
+        if (kMusicSections[s].mood == Mood::CarDrive) driving = std::max(driving, level);
     }
     EXPECT_LT(opening + 3.0, driving) << "the calm opening should sit well below the car chase";
-    // Faded out by the end of the timeline; the rest of the file is silence.
-    EXPECT_LT(rmsDb(kMusicEndMs / 1000.0, kMusicLengthMs / 1000.0), -70.0);
 }
 
-// The plan must agree with the demo's timeline: parts of these lengths in
-// frames of 40 ms, and white flashes beginning on these frames.
-TEST(MusicPlan, FollowsTheTimelineAndTheFlashes) {
+// The last chord rings with the picture's fade (above -40 dBFS until at
+// least 195.9 s); the rest of the file, past the timeline, is silence.
+TEST_F(MusicTrack, LastChordRingsIntoTheFadeThenSilence) {
+    EXPECT_GE(lastSecondAbove(*profile_, -40.0), 195.9);
+    EXPECT_LT(levelDb(*profile_, kMusicEndMs / 1000.0, kMusicLengthMs / 1000.0), -70.0);
+}
+
+// Each effect's loudness over its first seconds lies within 3 LU of the
+// music's over the same span, where the demo plays it.
+TEST_F(MusicTrack, EffectsSitWithinThreeLuOfTheMusicWhereTheyPlay) {
+    ASSERT_TRUE(kimble_->error.empty()) << kimble_->error;
+    ASSERT_TRUE(speech_->error.empty()) << speech_->error;
+    for (const EffectCue& cue : kEffectCues) {
+        const PcmSound& fx = std::string(cue.sample) == "speech.wav" ? *speech_ : *kimble_;
+        const double window = std::min(3.0, double(fx.mono.size()) / fx.rate);
+        const double lu = effectOverMusicLu(fx, *music_, cue.timeMs / 1000.0, window);
+        EXPECT_LE(std::fabs(lu), 3.0) << cue.sample << " at " << cue.timeMs << " ms: " << lu << " LU";
+    }
+}
+
+// The plan agrees with the demo's timeline: parts of these lengths in
+// frames of 40 ms, white flashes on these frames, every part start an
+// accent, and each section whole bars of four with at most one turnaround
+// bar of two or three beats.
+TEST(MusicPlan, FollowsTheTimelineInWholeBars) {
     static constexpr int kPartFrames[16] = {650, 590, 360, 364, 84, 98, 187, 182,
                                             187, 554, 184, 185, 184, 191, 557, 353};
     static constexpr int kFlashFrames[] = {1958, 1964, 2028, 2146, 2333, 3206, 3440, 3625, 4000, 4527};
@@ -183,10 +178,7 @@ TEST(MusicPlan, FollowsTheTimelineAndTheFlashes) {
     int frame = 0;
     for (int s = 0; s < 16; ++s) {
         EXPECT_EQ(kMusicSections[s].startMs, frame * 40) << "section " << s;
-        // Beats stay near 150 BPM everywhere.
-        const double beat = double(s + 1 < 16 ? kPartFrames[s] * 40 : kMusicEndMs - frame * 40) /
-                            kMusicSections[s].beats;
-        EXPECT_NEAR(beat, 400.0, s + 1 < 16 ? 25.0 : 200.0) << "section " << s;
+        EXPECT_NE(turnaroundBeats(s), 1) << "section " << s << " ends in a one-beat bar";
         frame += kPartFrames[s];
     }
     EXPECT_EQ(frame * 40, kMusicEndMs);
@@ -200,6 +192,22 @@ TEST(MusicPlan, FollowsTheTimelineAndTheFlashes) {
     for (int f : kFlashFrames) {
         EXPECT_TRUE(hasAccent(f * 40)) << "flash frame " << f;
     }
+}
+
+// The tempo glides: consecutive beats differ by at most 1 %, all within
+// 140-160 BPM, and every section's first beat falls on its part start.
+TEST(MusicTempo, GlidesBetween140And160BpmWithDownbeatsOnThePartStarts) {
+    const TempoFigures t = tempoFigures();
+    EXPECT_LE(t.maxStepPercent, 1.0);
+    EXPECT_GE(t.minBpm, 140.0);
+    EXPECT_LE(t.maxBpm, 160.0);
+    for (int s = 0; s < kMusicSectionCount; ++s) {
+        EXPECT_NEAR(beatToSeconds(sectionFirstBeat(s)), kMusicSections[s].startMs / 1000.0, 1e-9) << "section " << s;
+    }
+    EXPECT_NEAR(beatToSeconds(sectionFirstBeat(kMusicSectionCount)), kMusicEndMs / 1000.0, 1e-9);
+    // The map is a function of time: beats only move forward.
+    const std::vector<double>& times = beatTimes();
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
 }
 
 } // namespace
