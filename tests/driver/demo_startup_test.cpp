@@ -13,6 +13,8 @@
 
 #include "gfx/recording_device.h"
 #include "platform/fake_platform.h"
+#include "scene/scene.h"
+#include "scene/scene_writer.h"
 #include "record/fake_media.h"
 #include "sound/fake_sound_library.h"
 #include "sound/sound_library.h"
@@ -284,6 +286,156 @@ TEST_F(StartupFixture, BenchPrintsFrameRateAndPercentiles) {
     EXPECT_NE(out.find("p99"), std::string::npos);
     EXPECT_NE(graphics.log().find("FinishFrame()"), std::string::npos);
     EXPECT_EQ(graphics.log().find("Readback"), std::string::npos);  // nothing is read back
+}
+
+// The start-up order and its arguments as one golden log: the sound
+// library's and the platform's calls written into the graphics back end's
+// log between its own lines.
+class TimelineSound final : public SoundLibrary {
+public:
+    TimelineSound(FakeSoundLibrary& fake, CallLog& log) : fake_(fake), log_(log) {}
+    float FSOUND_GetVersion() override { return note(fake_.FSOUND_GetVersion()); }
+    signed char FSOUND_Init(int rate, int channels, unsigned int flags) override {
+        return note(fake_.FSOUND_Init(rate, channels, flags));
+    }
+    int FSOUND_GetError() override { return note(fake_.FSOUND_GetError()); }
+    void FSOUND_File_SetCallbacks(FSOUND_OPENCALLBACK open, FSOUND_CLOSECALLBACK close, FSOUND_READCALLBACK read,
+                                  FSOUND_SEEKCALLBACK seek, FSOUND_TELLCALLBACK tell) override {
+        fake_.FSOUND_File_SetCallbacks(open, close, read, seek, tell);
+        note(0);
+    }
+    FSOUND_STREAM* FSOUND_Stream_OpenFile(const char* name, unsigned int mode, int length) override {
+        return note(fake_.FSOUND_Stream_OpenFile(name, mode, length));
+    }
+    int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) override {
+        return note(fake_.FSOUND_Stream_Play(channel, stream));
+    }
+    signed char FSOUND_Stream_SetTime(FSOUND_STREAM* stream, int ms) override {
+        return note(fake_.FSOUND_Stream_SetTime(stream, ms));
+    }
+    int FSOUND_Stream_GetTime(FSOUND_STREAM* stream) override { return fake_.FSOUND_Stream_GetTime(stream); }
+    signed char FSOUND_Stream_Close(FSOUND_STREAM* stream) override { return note(fake_.FSOUND_Stream_Close(stream)); }
+    FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* name, unsigned int mode, int length) override {
+        return note(fake_.FSOUND_Sample_Load(index, name, mode, length));
+    }
+    int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) override {
+        return note(fake_.FSOUND_PlaySound(channel, sample));
+    }
+    void FSOUND_Sample_Free(FSOUND_SAMPLE* sample) override {
+        fake_.FSOUND_Sample_Free(sample);
+        note(0);
+    }
+    void FSOUND_Close() override {
+        fake_.FSOUND_Close();
+        note(0);
+    }
+
+private:
+    // Copies the fake's newest lines into the shared log; passes the result on.
+    template <typename T>
+    T note(T result) {
+        for (; copied_ < fake_.calls.size(); ++copied_) log_.add("%s", fake_.calls[copied_].c_str());
+        return result;
+    }
+    FakeSoundLibrary& fake_;
+    CallLog& log_;
+    size_t copied_ = 0;
+};
+
+class TimelinePlatform final : public FakePlatform {
+public:
+    explicit TimelinePlatform(CallLog& log) : log_(log) {}
+    HWND createWindow(const char* title, int width, int height, bool fullscreen, WindowProc procedure) override {
+        log_.add("createWindow(\"%s\", %d, %d, %s)", title, width, height, fullscreen ? "fullscreen" : "windowed");
+        return FakePlatform::createWindow(title, width, height, fullscreen, procedure);
+    }
+    int messageBox(HWND owner, const char* text, const char* caption, uint32_t type) override {
+        log_.add("messageBox(\"%s\", \"%s\", 0x%X)", text, caption, type);
+        return FakePlatform::messageBox(owner, text, caption, type);
+    }
+    void showCursor(bool show) override {
+        log_.add("showCursor(%d)", show ? 1 : 0);
+        FakePlatform::showCursor(show);
+    }
+
+private:
+    CallLog& log_;
+};
+
+TEST_F(StartupFixture, GoldenStartUpAndShutdown) {
+    // The music and one scene, whose texture is missing: start-up shows
+    // where each step falls by what it asks for.
+    Scene kimble;
+    kimble.frameCount = 1;
+    SceneCamera camera;
+    camera.id = 1;
+    kimble.cameras.push_back(camera);
+    SceneTexture board;
+    board.fileName = "board.jpg";
+    kimble.textures.push_back(std::move(board));
+    ArchiveWriter writer;
+    ASSERT_EQ(writer.add("music.mp3", std::vector<uint8_t>(64, 7), 1), 0);
+    ASSERT_EQ(writer.add("kimble.sol", writeScene(kimble), 1), 0);
+    ASSERT_EQ(writer.writeTo("orvantika.dat"), 0);
+    TimelinePlatform timelinePlatform(*graphics.callLog());
+    timelinePlatform.moduleFile = platform.moduleFile;
+    timelinePlatform.ticksPerRead = platform.ticksPerRead;
+    TimelineSound timelineSound(sound, *graphics.callLog());
+    DemoSystems s{&timelinePlatform, &timelineSound, &graphics, recordExit};
+    EXPECT_EQ(runDemo("15", s), 0);
+
+    std::string startUp =
+        // Version check; storage (silent); sound library, its file access, the music.
+        "FSOUND_GetVersion()\n"
+        "FSOUND_Init(44100, 32, 0)\n"
+        "FSOUND_File_SetCallbacks(set)\n"
+        "FSOUND_Stream_OpenFile(\"music.mp3\", 0x29, 0)\n"
+        // Graphics library, window, renderer with its initial states and buffers.
+        "D3DXInitialize()\n"
+        "createWindow(\"ORVANTIKA - nIIp 2001\", 640, 480, fullscreen)\n"
+        "createContext(device=0xFFFFFFFB, flags=1, colour=32, backBuffers=2, 640x480) -> ok\n"
+        "SetRenderState(22, 3)\n"
+        "SetRenderState(26, 1)\n"
+        "SetRenderState(7, 1)\n"
+        "SetRenderState(136, 1)\n"
+        "SetRenderState(137, 1)\n";
+    for (int stage = 0; stage < 2; ++stage)
+        for (int state = 16; state <= 18; ++state)
+            startUp += "SetTextureStageState(" + std::to_string(stage) + ", " + std::to_string(state) + ", 2)\n";
+    startUp +=
+        "CreateVertexBuffer(16, 0x800, 0x212, 50000, 0) -> vb#0\n"
+        "CreateVertexBuffer(16, 0x800, 0x1E2, 192, 0) -> vb#1\n"
+        // Scenes (the one present asks for its texture), then the overlay
+        // and flare pictures, then the two sky boxes.
+        "messageBox(\"board.jpg\", \"Picture not found:\", 0x0)\n";
+    for (const char* picture : {"demologo", "niiplogo", "blankwhite", "noise128", "grfilmsm", "blankblack",
+                                "starflaremagenta", "Flarenew", "skybox2000", "skybox2001", "skybox2002",
+                                "skybox2003", "skybox2004", "skybox2005", "skybox0000", "skybox0001",
+                                "skybox0002", "skybox0003", "skybox0004", "skybox0005"})
+        startUp += std::string("messageBox(\"") + picture + ".jpg\", \"Picture not found:\", 0x0)\n";
+    startUp +=
+        // The font (silent), the samples, the cursor, the music; the start part.
+        "FSOUND_Sample_Load(-1, \"speech.wav\", 0x2000, 0)\n"
+        "FSOUND_Sample_Load(-1, \"kimble.wav\", 0x2000, 0)\n"
+        "showCursor(0)\n"
+        "FSOUND_Stream_Play(-1, stream#1)\n"
+        "FSOUND_Stream_SetTime(stream#1, 182280)\n";
+    const std::string shutdown =
+        "showCursor(1)\n"
+        "FSOUND_Sample_Free(null)\n"  // the speech sample only; closing the library frees the other
+        "FSOUND_Stream_Close(stream#1)\n"
+        "FSOUND_Close()\n"
+        "Release(vb#0)\n"
+        "Release(vb#1)\n";
+    const std::string& log = graphics.log();
+    ASSERT_GT(log.size(), startUp.size() + shutdown.size());
+    EXPECT_EQ(log.substr(0, startUp.size()), startUp);
+    EXPECT_EQ(log.substr(log.size() - shutdown.size()), shutdown);
+    // In between, frames only (this archive has no scene for the last part).
+    const std::string frames = log.substr(startUp.size(), log.size() - startUp.size() - shutdown.size());
+    const std::string frame = "BeginScene()\nEndScene()\nUpdateFrame(0)\n";
+    ASSERT_EQ(frames.size() % frame.size(), 0u) << frames;
+    for (size_t at = 0; at < frames.size(); at += frame.size()) EXPECT_EQ(frames.substr(at, frame.size()), frame);
 }
 
 }  // namespace

@@ -8,28 +8,36 @@
 namespace orv {
 namespace {
 
-TEST(OverlaySchedule, RowsAreOrderedDisjointAndInRange) {
+// The 28 rows as the schedule is meant to read: first and last frame,
+// alpha from and to, picture (0 demologo, 1 niiplogo, 2 blankwhite,
+// 3 noise128, 4 grfilmsm, 5 blankblack) and flags (1 jitter, 2 scroll).
+TEST(OverlaySchedule, EveryRowAsScheduled) {
+    const OverlayRow rows[kOverlayRowCount] = {
+        {525, 649, 0, 255, 0, 0},    {650, 699, 255, 0, 0, 0},    {1234, 1239, 0, 255, 3, 1},
+        {1240, 1299, 255, 0, 3, 1},  {1600, 1649, 160, 0, 3, 1},  {1958, 1963, 0, 255, 2, 0},
+        {1964, 2009, 255, 0, 2, 0},  {2028, 2047, 0, 128, 2, 0},  {2048, 2068, 128, 0, 2, 0},
+        {2146, 2166, 160, 0, 2, 0},  {2333, 2353, 160, 0, 2, 0},  {2475, 2514, 0, 255, 1, 0},
+        {2515, 2534, 255, 0, 1, 0},  {2685, 2701, 0, 255, 4, 2},  {2702, 2740, 255, 0, 4, 2},
+        {3206, 3255, 0, 255, 2, 0},  {3256, 3299, 255, 0, 2, 0},  {3440, 3460, 160, 0, 2, 0},
+        {3615, 3624, 0, 255, 3, 1},  {3625, 3645, 255, 0, 2, 0},  {3800, 3808, 0, 255, 3, 1},
+        {3809, 3825, 255, 0, 3, 1},  {4000, 4010, 255, 0, 2, 0},  {4527, 4556, 0, 255, 2, 0},
+        {4557, 4570, 255, 0, 2, 0},  {4738, 4790, 192, 0, 3, 1},  {4800, 4885, 0, 255, 5, 0},
+        {4886, 4920, 255, 255, 5, 0},
+    };
     for (int32_t i = 0; i < kOverlayRowCount; ++i) {
-        const OverlayRow& row = kOverlaySchedule[i];
         SCOPED_TRACE(i);
-        EXPECT_LE(row.firstFrame, row.lastFrame);
+        const OverlayRow& row = kOverlaySchedule[i];
+        EXPECT_EQ(row.firstFrame, rows[i].firstFrame);
+        EXPECT_EQ(row.lastFrame, rows[i].lastFrame);
+        EXPECT_EQ(row.alphaFrom, rows[i].alphaFrom);
+        EXPECT_EQ(row.alphaTo, rows[i].alphaTo);
+        EXPECT_EQ(row.picture, rows[i].picture);
+        EXPECT_EQ(row.flags, rows[i].flags);
+        // The cursor walk relies on rows ordered by their last frame.
         if (i > 0) {
             EXPECT_GT(row.firstFrame, kOverlaySchedule[i - 1].lastFrame);
         }
-        EXPECT_GE(row.picture, 0);
-        EXPECT_LT(row.picture, kOverlayPictureCount);
-        EXPECT_EQ(row.flags & ~(OverlayJitter | OverlayScroll), 0);
-        EXPECT_NE(row.flags, OverlayJitter | OverlayScroll);
-        for (int32_t a : {row.alphaFrom, row.alphaTo}) {
-            EXPECT_GE(a, 0);
-            EXPECT_LE(a, 255);
-        }
     }
-    // The last row holds black over the end of the timeline (frame 4909).
-    const OverlayRow& last = kOverlaySchedule[kOverlayRowCount - 1];
-    EXPECT_EQ(last.picture, 5);
-    EXPECT_LE(last.firstFrame, 4909);
-    EXPECT_GE(last.lastFrame, 4909);
 }
 
 // What a first call at this time shows (-1: no overlay). A fresh cursor is a
