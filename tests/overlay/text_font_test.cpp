@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "overlay/bitmap_font.h"
 #include "overlay/text_motion.h"
@@ -114,6 +115,54 @@ TEST(BitmapFontBuild, WrapsRowsAtColumn255AndStartsPagesPast254) {
         EXPECT_FLOAT_EQ(g.uLeft, p.x * kTexel);
         EXPECT_FLOAT_EQ(g.vTop, p.top * kTexel);
         EXPECT_FLOAT_EQ(g.vBottom, (p.top + 60) * kTexel);
+    }
+}
+
+// The packing's exact limits: a glyph ending at column 255 stays on its row
+// and one ending at 256 wraps; a row whose bottom, (row + 1) x maxH, is 254
+// stays on the page and one at 255 starts a new page, though 256 would fit.
+TEST(BitmapFontBuild, RowsAndPagesBreakAtTheirExactLimits) {
+    struct Ink {
+        int x0, y0, x1, y1;
+    };
+    struct Place {
+        int glyph, page, x, top;
+    };
+    struct Case {
+        const char* what;
+        int side;
+        std::vector<Ink> inks;
+        std::vector<Place> places;
+    } cases[] = {
+        // 126 wide from x 1, then 127 wide from x 128: ends at 255.
+        {"row ends at 255", 128, {{1, 1, 127, 10}, {0, 0, 127, 9}}, {{0, 0, 1, 0}, {1, 0, 128, 0}}},
+        // 127 wide from x 1, then 127 wide from x 129 would end at 256.
+        {"row would end at 256", 128, {{0, 1, 127, 10}, {0, 0, 127, 9}}, {{0, 0, 1, 0}, {1, 0, 1, 9}}},
+        // 200-wide glyphs, one to a row; rows of 127: the second ends at 254.
+        {"rows of 127", 255, {{1, 1, 201, 128}, {0, 0, 200, 127}, {0, 0, 200, 127}},
+         {{0, 0, 1, 0}, {1, 0, 1, 127}, {2, 1, 1, 0}}},
+        // Rows of 85: a third would end at 255.
+        {"rows of 85", 255, {{1, 1, 201, 86}, {0, 0, 200, 85}, {0, 0, 200, 85}},
+         {{0, 0, 1, 0}, {1, 0, 1, 85}, {2, 1, 1, 0}}},
+        // Rows of 84: three fit (252), the fourth starts a page.
+        {"rows of 84", 255, {{1, 1, 201, 85}, {0, 0, 200, 84}, {0, 0, 200, 84}, {0, 0, 200, 84}},
+         {{0, 0, 1, 0}, {1, 0, 1, 84}, {2, 0, 1, 168}, {3, 1, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FontStrip strip(c.side, static_cast<int>(c.inks.size()));
+        for (size_t i = 0; i < c.inks.size(); ++i)
+            strip.ink(static_cast<int>(i), c.inks[i].x0, c.inks[i].y0, c.inks[i].x1, c.inks[i].y1);
+        RecordingDevice device;
+        auto font = buildBitmapFont(&device, strip.pixels.data(), strip.palette.data(), strip.width, strip.height);
+        ASSERT_EQ(font->glyphCount, static_cast<int32_t>(c.inks.size()));
+        for (const Place& p : c.places) {
+            SCOPED_TRACE(p.glyph);
+            const Glyph& g = font->glyphs[p.glyph];
+            EXPECT_EQ(g.page, p.page);
+            EXPECT_FLOAT_EQ(g.uLeft, p.x * kTexel);
+            EXPECT_FLOAT_EQ(g.vTop, p.top * kTexel);
+        }
     }
 }
 
