@@ -391,7 +391,7 @@ void Arranger::liquid(int section, int first, int beats) {
         p_.note(wobble, bar.b0, 1.9, float(c.bass), 0.85f);
         wobble.sub.lfoHz *= second ? 4.0f : 2.0f;
         p_.note(wobble, bar.b0 + 2, 1.9, float(c.bass + (bar.index % 2 ? 12 : 0)), 0.8f);
-        drumBar(p_, bar.b0, 4, Groove::Broken, second ? 1.0f : 0.85f, bar.index);
+        drumBar(p_, bar.b0, 4, second ? Groove::Straight : Groove::Broken, second ? 1.0f : 0.85f, bar.index);
         for (int s = 0; s < 16; ++s) {
             if (rng.unit() < (second ? 0.55f : 0.4f)) {
                 renderBubble(p_.scratch(), midiToHz(float(kPentatonic[rng.next() % 6])), 0.45f,
@@ -442,8 +442,11 @@ void Arranger::pop(int first, int beats) {
 void Arranger::deskLamp(int section, int first, int beats) {
     static constexpr Chord kProgression[4] = {kFmaj7, kEm7, kDm7, kCmaj7};
     static constexpr Chord kBridge[4] = {kDm7, kG, kCmaj7, kAm9};
-    const Instrument piano = fm(epianoPatch(), {0.5f, -0.15f, 0.35f, 0.15f, true});
+    FmPatch rhodes = epianoPatch();
+    rhodes.partial2Level = 0.3f; // more tine: the comping speaks above the bass
+    const Instrument piano = fm(rhodes, {0.46f, -0.2f, 0.35f, 0.15f, true});
     const Instrument bass = subtractive(subBassPatch(), {0.5f, 0.0f, 0.0f, 0.0f, true});
+    const Instrument glass = fm(malletPatch(), {0.2f, 0.45f, 0.45f, 0.4f, true});
     SubtractivePatch whistle = leadPatch(2200.0f);
     whistle.wave1 = Wave::Triangle;
     whistle.wave2 = Wave::Sine;
@@ -452,6 +455,7 @@ void Arranger::deskLamp(int section, int first, int beats) {
     const Instrument lead = subtractive(whistle, {0.36f, 0.25f, 0.45f, 0.35f, true});
     const bool main = section == 14;
     const int flash = main ? int(std::floor(secondsToBeat(181.08))) - first : beats;
+    static constexpr int kGlass[8] = {3, 1, 2, 0, 3, 2, 1, 2};
     forEachBar(first, beats, [&](const Bar& bar) {
         const int at = bar.index * 4;
         if (at >= flash) {
@@ -461,15 +465,29 @@ void Arranger::deskLamp(int section, int first, int beats) {
         // The main part turns to a bridge progression for its third phrase.
         const bool bridge = main && bar.index >= 8 && bar.index < 12;
         const Chord& c = bridge ? kBridge[bar.index % 4] : kProgression[bar.index % 4];
-        p_.note(piano, bar.b0, 1.2, float(c.notes[0]), 0.5f);
+        // Comping: the downbeat chord in the middle, the answers an octave
+        // up, so the low mids stay clear.
         p_.chord(piano, bar.b0, 1.3, c, 0.8f, 0, 0.35f);
-        if (inBar > 2) p_.chord(piano, bar.b0 + 1.5, 0.4, c, 0.55f, 0, 0.35f);
-        if (inBar > 3) p_.chord(piano, bar.b0 + 2.75, 1.0, c, 0.65f, 0, 0.35f);
+        if (inBar > 2) p_.chord(piano, bar.b0 + 1.5, 0.4, c, 0.5f, 12, 0.4f);
+        if (inBar > 3) p_.chord(piano, bar.b0 + 2.75, 1.0, c, 0.6f, 12, 0.4f);
         p_.note(bass, bar.b0, 1.3, float(c.bass), 0.85f);
         if (inBar > 1) p_.note(bass, bar.b0 + 1.5, 0.4, float(c.bass + 7), 0.6f);
         if (inBar > 2) p_.note(bass, bar.b0 + 2.0, 1.3, float(c.bass + 12), 0.7f);
         if (inBar > 3) p_.note(bass, bar.b0 + 3.5, 0.4, float(c.bass + (bar.index % 2 ? -2 : 11)), 0.6f);
-        drumBar(p_, bar.b0, inBar, Groove::Shuffle, main ? 1.0f : 0.7f, bar.index);
+        if (main) {
+            drumBar(p_, bar.b0, inBar, Groove::Shuffle, 1.0f, bar.index);
+        } else {
+            // The lamp wakes: rim and shaker first, the full kit from bar 3.
+            drumBar(p_, bar.b0, inBar, bar.index < 2 ? Groove::HalfTime : Groove::Shuffle, 0.7f, bar.index);
+        }
+        if (main && bar.index >= 4) {
+            // Glass plucks high above, in eighths, from the second phrase on.
+            Instrument g = glass;
+            for (int e = 0; e < inBar * 2; ++e) {
+                g.channel.pan = e % 2 ? 0.55f : -0.55f;
+                p_.note(g, bar.b0 + e * 0.5 + 0.25, 0.3, float(c.notes[kGlass[e]] + 24), e % 2 ? 0.3f : 0.4f);
+            }
+        }
     });
     if (main) {
         p_.melody(lead, first + 16, kLampLine, int(std::size(kLampLine)), 0.75f);

@@ -93,6 +93,13 @@ int main(int argc, char** argv) {
                 "lowest correlation below 150 Hz %.3f (goal >= 0.9)\n",
                 median(widths), *std::min_element(widths.begin(), widths.end()), lowest);
 
+    std::printf("bars: section  bars  consecutive-bar similarity mean/max  like the previous section\n");
+    for (int s = 0; s < kMusicSectionCount; ++s) {
+        const BarSimilarity b = sectionBarSimilarity(p, s);
+        std::printf("  %2d %-9s %3d   %.3f / %.3f   %.3f\n", s, kMusicSections[s].scene, b.bars, b.meanNext,
+                    b.maxNext, s > 0 ? sectionSimilarity(p, s - 1, s) : 0.0);
+    }
+
     double worst = 0.0, weakest = 1e9;
     for (const MusicAccent& a : kMusicAccents) {
         const Onset o = onsetNear(p, a.timeMs / 1000.0);

@@ -7,6 +7,7 @@
 #include <ebur128.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -323,6 +324,73 @@ double effectOverMusicLu(const PcmSound& effect, const DecodedMp3& music, double
     }
     const unsigned long ms = (unsigned long)std::lround(windowSeconds * 1000.0);
     return windowLoudness(fx, music.rate, ms) - windowLoudness(mx, music.rate, ms);
+}
+
+namespace {
+
+constexpr int kSlots = 16;
+constexpr int kMainBands = 4;
+using BarPicture = std::array<double, kSlots * kMainBands>;
+
+BarPicture barPicture(const TrackProfile& p, double firstBeat, int beats) {
+    BarPicture v{};
+    const int slots = beats * 4;
+    for (int k = 0; k < slots && k < kSlots; ++k) {
+        size_t first = 0, last = 0;
+        blockRange(p, beatToSeconds(firstBeat + k * 0.25), beatToSeconds(firstBeat + (k + 1) * 0.25), first, last);
+        for (size_t i = first; i < last; ++i) {
+            for (int b = 0; b < kMainBands; ++b) {
+                v[size_t(k * kMainBands + b)] += p.blocks[i].band[b];
+            }
+        }
+    }
+    for (double& x : v) {
+        x = std::sqrt(x);
+    }
+    return v;
+}
+
+double cosine(const BarPicture& a, const BarPicture& b) {
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    return ab / std::sqrt(aa * bb + 1e-30);
+}
+
+BarPicture meanBar(const TrackProfile& p, int section) {
+    BarPicture sum{};
+    const int first = sectionFirstBeat(section);
+    const int whole = kMusicSections[section].beats / 4;
+    for (int bar = 0; bar < whole; ++bar) {
+        const BarPicture v = barPicture(p, first + bar * 4, 4);
+        for (size_t i = 0; i < sum.size(); ++i) {
+            sum[i] += v[i];
+        }
+    }
+    return sum;
+}
+
+} // namespace
+
+BarSimilarity sectionBarSimilarity(const TrackProfile& p, int section) {
+    BarSimilarity s;
+    const int first = sectionFirstBeat(section);
+    s.bars = kMusicSections[section].beats / 4; // whole bars only
+    double sum = 0.0;
+    for (int bar = 0; bar + 1 < s.bars; ++bar) {
+        const double c = cosine(barPicture(p, first + bar * 4, 4), barPicture(p, first + bar * 4 + 4, 4));
+        sum += c;
+        s.maxNext = std::max(s.maxNext, c);
+    }
+    s.meanNext = s.bars > 1 ? sum / (s.bars - 1) : 0.0;
+    return s;
+}
+
+double sectionSimilarity(const TrackProfile& p, int sectionA, int sectionB) {
+    return cosine(meanBar(p, sectionA), meanBar(p, sectionB));
 }
 
 TempoFigures tempoFigures() {

@@ -88,6 +88,18 @@ EffectFigures effectFigures(const PcmSound& sound);
 double effectOverMusicLu(const PcmSound& effect, const DecodedMp3& music, double atSeconds,
                          double windowSeconds);
 
+// How alike two bars sound: the cosine of their rhythm-and-band pictures
+// (the amplitude in each of the four main bands in each sixteenth of the
+// bar, from the tempo map). A bar looped unchanged scores 1.
+struct BarSimilarity {
+    double meanNext = 0.0; // mean over consecutive bars of a section
+    double maxNext = 0.0;  // most alike consecutive pair
+    int bars = 0;
+};
+BarSimilarity sectionBarSimilarity(const TrackProfile& p, int section);
+// The similarity of two sections' average bars.
+double sectionSimilarity(const TrackProfile& p, int sectionA, int sectionB);
+
 struct TempoFigures {
     double maxStepPercent; // largest change between consecutive beat lengths
     double minBpm, maxBpm;
