@@ -194,6 +194,24 @@ TEST(MusicPlan, FollowsTheTimelineInWholeBars) {
     }
 }
 
+// The breath before a part start is not the same each time: all four
+// kinds appear, over several gap lengths.
+TEST(MusicPlan, BreathsVaryInKindAndLength) {
+    bool kinds[5] = {};
+    std::vector<int> gaps;
+    for (const MusicAccent& a : kMusicAccents) {
+        if (a.kind == AccentKind::PartStart && a.timeMs > 0) {
+            kinds[int(a.breath)] = true;
+            if (std::find(gaps.begin(), gaps.end(), a.gapMs) == gaps.end()) {
+                gaps.push_back(a.gapMs);
+            }
+        }
+    }
+    EXPECT_TRUE(kinds[int(Breath::Stop)] && kinds[int(Breath::Riser)] && kinds[int(Breath::Swell)] &&
+                kinds[int(Breath::Fill)]);
+    EXPECT_GE(gaps.size(), 5u);
+}
+
 // The tempo glides: consecutive beats differ by at most 1 %, all within
 // 140-160 BPM, and every section's first beat falls on its part start.
 TEST(MusicTempo, GlidesBetween140And160BpmWithDownbeatsOnThePartStarts) {

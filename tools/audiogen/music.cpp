@@ -197,8 +197,8 @@ std::vector<float> renderMusic(float ceiling) {
         const float pump = 1.0f - mix.duck[i];
         const float musicL = mix.musicL[i] * pump, musicR = mix.musicR[i] * pump;
         chorus.process(0.5f * (musicL + musicR), wideL, wideR);
-        float l = musicL + mix.drumsL[i] + echoL * 0.55f * pump + revL * 0.9f + wideL * 0.45f;
-        float r = musicR + mix.drumsR[i] + echoR * 0.55f * pump + revR * 0.9f + wideR * 0.45f;
+        float l = musicL + mix.drumsL[i] + echoL * 0.55f * pump + revL * 0.9f + wideL * 0.6f;
+        float r = musicR + mix.drumsR[i] + echoR * 0.55f * pump + revR * 0.9f + wideR * 0.6f;
         const float mid = 0.5f * (l + r);
         sideHp1.process(0.5f * (l - r));
         sideHp2.process(sideHp1.high());

@@ -148,6 +148,11 @@ void Player::reverseCymbalInto(double seconds, float lengthSeconds, float veloci
         const std::size_t n = std::min(scratch_.size(), std::size_t(lengthSeconds * kSampleRate));
         scratch_.resize(n);
         std::reverse(scratch_.begin(), scratch_.end());
+        // The cut-off tail is now the start: fade it in rather than step.
+        const std::size_t fade = std::min(scratch_.size(), std::size_t(0.02f * kSampleRate));
+        for (std::size_t i = 0; i < fade; ++i) {
+            scratch_[i] *= float(i) / float(fade);
+        }
         place({0.4f, pan, 0.3f, 0.0f, false}, frameAtSeconds(seconds - lengthSeconds), scratch_);
     }
 }
