@@ -1,6 +1,9 @@
 // The finished music track as PCM: composes the piece onto the buses, runs
-// the echo and reverb, ducks the music under the kick, breathes in before each
-// cut, and masters through a look-ahead peak limiter so nothing clips.
+// the echo and reverb (without lows) and a stereo chorus for width, keeps
+// everything below the crossover mono, ducks the music under the kick,
+// breathes in before each cut, makes room where the effects play, fades with
+// the final picture, and masters through a look-ahead peak limiter so
+// nothing clips.
 //
 // Encoding to MP3 is mp3_encoder's job.
 #pragma once
