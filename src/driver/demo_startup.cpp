@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,11 @@ public:
         if (!virtualClock()) return state_.systems->platform->tickCount();
         return static_cast<uint32_t>(clock_.iterationMs(iteration_) - clock_.runStartMs);
     }
+    double clockFractionMs() override {
+        if (!virtualClock() || clock_.stepDenominator <= 1) return 0.0;
+        return double(iteration_ * clock_.stepNumerator % clock_.stepDenominator) /
+               clock_.stepDenominator;
+    }
 
     int32_t frameCount(int s) override { return usable(s) ? state_.scenes[s]->frameCount : 0; }
     int32_t cameraCount(int s) override { return usable(s) ? state_.scenes[s]->cameraCount : 0; }
@@ -132,7 +138,9 @@ public:
     }
     void endFrame() override {
         if (!drawing()) return;
-        if (recorder_) recorder_->frameDrawn(currentFrame);
+        // Pictures are numbered by output frame from demo time 0: at 25 a
+        // second that is the demo frame.
+        if (recorder_) recorder_->frameDrawn(static_cast<int32_t>(pictureNumber()));
         orv::endFrame();
         if (!virtualClock()) return;
         if (state_.options.bench) {
@@ -146,7 +154,9 @@ public:
         orv::runSoundCues(*state_.systems->sound, state_.cues, currentFrame, state_.options.startPart);
         if (virtualClock()) {
             ++iteration_;
-            if (currentFrame >= state_.options.captureLast || (recorder_ && recorder_->failed()))
+            // Done when the next output frame lies past the last demo frame.
+            const int64_t next = clock_.iterationMs(iteration_) / kFrameMs;
+            if (next > state_.options.captureLast || (recorder_ && recorder_->failed()))
                 state_.systems->platform->postMessage(state_.window, WM_QUIT, 0, 0);
         }
     }
@@ -156,6 +166,10 @@ public:
         return std::chrono::duration<double>(Steady::now() - runStart_).count();
     }
     int64_t framesDone() const { return framesDone_; }
+    // Demo seconds one output frame stands for.
+    double secondsPerFrame() const {
+        return double(clock_.stepNumerator) / (1000.0 * clock_.stepDenominator);
+    }
     const FrameTiming& timing() const { return timing_; }
     ProgressMeter& meter() { return meter_; }
 
@@ -165,6 +179,11 @@ private:
     static const char* runLabel(const LaunchOptions& options) {
         if (options.bench) return "bench";
         return options.videoPath.empty() ? "capture" : "video";
+    }
+
+    // The output frame this iteration draws, counted from demo time 0.
+    int64_t pictureNumber() const {
+        return int64_t(clock_.runStartMs) * clock_.stepDenominator / clock_.stepNumerator + iteration_;
     }
 
     bool usable(int s) const {
@@ -201,7 +220,7 @@ std::string summaryLine(const LaunchOptions& options, DemoHost& host, const Reco
     const double seconds = host.elapsedSeconds();
     const int64_t frames = host.framesDone();
     // The run's demo time: 40 ms a frame at 25 frames a second.
-    const double realTime = frames * 0.040;
+    const double realTime = frames * host.secondsPerFrame();
     if (options.bench) {
         const FrameTimingSummary t = host.timing().summary();
         std::snprintf(line, sizeof line,
@@ -238,7 +257,7 @@ int fail(Platform& platform, const char* text, const char* caption, uint32_t typ
 
 const char* usageText() {
     return "usage: orvantika [m] [w] [debug] [classic] [PART] [--capture=DIR] [--video=FILE]\n"
-           "                 [--bench] [--frames=FIRST-LAST] [--size=WxH]\n"
+           "                 [--bench] [--frames=FIRST-LAST] [--size=WxH] [--fps=N]\n"
            "  m                  choose the graphics device\n"
            "  w                  run in a 640 x 480 window instead of fullscreen\n"
            "  debug              show frame rate, counters, time, part, camera and frame\n"
@@ -255,6 +274,9 @@ const char* usageText() {
            "                     default; on screen the window's size, or 640x480 on a\n"
            "                     software rasteriser)\n"
            "  --size=native      on screen: the window's size even on a software rasteriser\n"
+           "  --fps=N            output frames a second of --capture, --video and --bench\n"
+           "                     (default 25; in between, motion is interpolated; PNGs are\n"
+           "                     numbered by output frame, --frames still names demo frames)\n"
            "Escape or F12 ends the demo.\n";
 }
 
@@ -271,6 +293,10 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
         std::fprintf(stderr, "orvantika: %s\n%s", options.error.c_str(), usageText());
         return 2;
     }
+    if (options.fps != 25 && !options.virtualClock()) {
+        std::fprintf(stderr, "orvantika: --fps sets the rate of --capture, --video and --bench\n");
+        return 2;
+    }
     if (options.bench && (!options.captureDir.empty() || !options.videoPath.empty())) {
         std::fprintf(stderr, "orvantika: --bench writes nothing; use it without --capture and --video\n");
         return 2;
@@ -279,6 +305,10 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     // path costs no start-up and leaves nothing behind.
     CaptureClock captureClock;
     captureClock.runStartMs = partStartTime(options.startPart);
+    // One output frame every 1000 / fps ms, as a reduced fraction.
+    const int32_t rateGcd = std::gcd(1000, options.fps);
+    captureClock.stepNumerator = 1000 / rateGcd;
+    captureClock.stepDenominator = options.fps / rateGcd;
     Recorder recorder(systems.media);
     const bool recording = !options.captureDir.empty() || !options.videoPath.empty();
     if (recording) {
@@ -430,9 +460,14 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     }
     int64_t plannedFrames = recorder.plannedFrames();
     if (options.bench) {
-        const int32_t first = std::max(options.captureFirst, partStartTime(options.startPart) / kFrameMs);
-        const int32_t last = std::min(options.captureLast, partStartTime(kTimelinePartCount) / kFrameMs - 1);
-        plannedFrames = std::max(0, last - first + 1);
+        // The iterations whose demo frame lies in --frames.
+        const int64_t endMs = partStartTime(kTimelinePartCount);
+        plannedFrames = 0;
+        for (int64_t i = 0; captureClock.iterationMs(i) < endMs; ++i) {
+            const int64_t frame = captureClock.iterationMs(i) / kFrameMs;
+            if (frame > options.captureLast) break;
+            if (frame >= options.captureFirst) ++plannedFrames;
+        }
     }
     DemoHost host(state, captureClock, recording ? &recorder : nullptr, plannedFrames);
     DemoClock clock(host);
