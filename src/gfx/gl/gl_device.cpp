@@ -222,23 +222,18 @@ GlDevice::~GlDevice() {
     glDeleteSamplers(2, samplers_.data());
 }
 
-bool GlDevice::buildProgram(Variant variant) {
+bool GlDevice::buildProgram(Variant variant, GLuint fs) {
     static const char* const kDefines[kVariantCount] = {
         "#define FORMAT_SCENE\n", "#define FORMAT_LIT\n", "#define FORMAT_SCREEN\n"};
     const GLuint vs = compileShader(GL_VERTEX_SHADER, kDefines[variant], kDeviceVertexShader);
-    const GLuint fs = compileShader(GL_FRAGMENT_SHADER, "", kDeviceFragmentShader);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return false;
-    }
+    if (!vs) return false;
     Program& p = programs_[variant];
     p.name = glCreateProgram();
     glAttachShader(p.name, vs);
     glAttachShader(p.name, fs);
     glLinkProgram(p.name);
+    glDetachShader(p.name, fs);
     glDeleteShader(vs);
-    glDeleteShader(fs);
     GLint ok = 0;
     glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -284,8 +279,13 @@ bool GlDevice::buildProgram(Variant variant) {
 }
 
 bool GlDevice::initialize() {
-    for (int v = 0; v < kVariantCount; ++v)
-        if (!buildProgram(static_cast<Variant>(v))) return false;
+    // The three vertex formats share one fragment stage: compiled once.
+    const GLuint fs = compileShader(GL_FRAGMENT_SHADER, "", kDeviceFragmentShader);
+    if (!fs) return false;
+    bool built = true;
+    for (int v = 0; v < kVariantCount && built; ++v) built = buildProgram(static_cast<Variant>(v), fs);
+    glDeleteShader(fs);
+    if (!built) return false;
 
     vertexRing_.target = GL_ARRAY_BUFFER;
     vertexRing_.size = kVertexRingBytes;

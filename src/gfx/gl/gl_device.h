@@ -131,7 +131,8 @@ private:
         uint32_t head = 0;
     };
 
-    bool buildProgram(Variant variant);
+    // Links the variant's vertex stage with the shared fragment stage `fs`.
+    bool buildProgram(Variant variant, GLuint fs);
     // Copies bytes into the ring at an offset aligned to `align`; false when
     // it cannot hold them. *offset receives the position.
     bool stream(StreamRing& ring, const void* data, uint64_t bytes, uint32_t align,
