@@ -45,6 +45,11 @@ constexpr const char* kContextChildFlag = "--gl-context-child";
 double gBestDecodeMs = std::numeric_limits<double>::infinity();
 double gBestContextMs = std::numeric_limits<double>::infinity();
 double gBestLaunchMs = std::numeric_limits<double>::infinity();
+// The same minima in CPU time (user + system, all threads), which a busy
+// machine disturbs less than wall time.
+double gBestDecodeCpuMs = std::numeric_limits<double>::infinity();
+double gBestContextCpuMs = std::numeric_limits<double>::infinity();
+double gBestLaunchCpuMs = std::numeric_limits<double>::infinity();
 std::string gSelf;
 
 double nowMs(clockid_t clock) {
@@ -122,6 +127,7 @@ void DecodeEveryEntry(benchmark::State& state) {
     int64_t bytes = 0;
     for (auto _ : state) {
         const double start = nowMs(CLOCK_MONOTONIC);
+        const double startCpu = nowMs(CLOCK_PROCESS_CPUTIME_ID);
         for (const orv::StorageEntry* e = storage.firstEntry(); e; e = e->next.get()) {
             const bool jpeg = e->codecId == 0 && e->name.size() > 4 &&
                               e->name.compare(e->name.size() - 4, 4, ".jpg") == 0;
@@ -138,6 +144,7 @@ void DecodeEveryEntry(benchmark::State& state) {
         }
         const double ms = nowMs(CLOCK_MONOTONIC) - start;
         gBestDecodeMs = std::min(gBestDecodeMs, ms);
+        gBestDecodeCpuMs = std::min(gBestDecodeCpuMs, nowMs(CLOCK_PROCESS_CPUTIME_ID) - startCpu);
         state.SetIterationTime(ms / 1e3);
     }
     state.SetBytesProcessed(bytes);
@@ -158,6 +165,7 @@ void GlContextProcess(benchmark::State& state) {
         state.SetIterationTime(t.wallMs / 1e3);
     }
     state.counters["best_cpu_ms"] = bestCpu;
+    gBestContextCpuMs = std::min(gBestContextCpuMs, bestCpu);
 }
 
 // The program as a user starts it (windowed, from part 0), with the probe
@@ -189,6 +197,7 @@ void LaunchToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(ms / 1e3);
     }
     state.counters["best_cpu_ms"] = bestCpu;
+    gBestLaunchCpuMs = std::min(gBestLaunchCpuMs, bestCpu);
     fs::remove_all(dir);
 }
 
@@ -206,9 +215,14 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (std::isfinite(gBestDecodeMs) && std::isfinite(gBestContextMs) && std::isfinite(gBestLaunchMs)) {
         const double floor = gBestDecodeMs + gBestContextMs;
-        std::printf("floor %.0f ms (decode every entry %.0f + context process %.0f); "
+        const double floorCpu = gBestDecodeCpuMs + gBestContextCpuMs;
+        std::printf("wall: floor %.0f ms (decode every entry %.0f + context process %.0f); "
                     "launch to first frame %.0f ms = %.2f x floor\n",
                     floor, gBestDecodeMs, gBestContextMs, gBestLaunchMs, gBestLaunchMs / floor);
+        std::printf("cpu:  floor %.0f ms (decode every entry %.0f + context process %.0f); "
+                    "launch to first frame %.0f ms = %.2f x floor\n",
+                    floorCpu, gBestDecodeCpuMs, gBestContextCpuMs, gBestLaunchCpuMs,
+                    gBestLaunchCpuMs / floorCpu);
     }
     return 0;
 }
