@@ -510,7 +510,8 @@ void Arranger::finale(int first, int beats) {
             return;
         }
         const Chord& c = kProgression[bar.index];
-        drumBar(p_, bar.b0, 4, bar.index < 4 ? Groove::Driving : Groove::Straight, 1.0f, bar.index);
+        drumBar(p_, bar.b0, 4, bar.index < 4 ? Groove::Driving : Groove::Straight, bar.index < 4 ? 1.0f : 1.1f,
+                bar.index);
         p_.chord(pad, bar.b0, 4.0, c, 1.0f, 0, 0.45f);
         for (int b = 0; b < 4; ++b) {
             p_.note(bass, bar.b0 + b + 0.5, 0.4, float(c.bass), 0.85f);
@@ -524,6 +525,11 @@ void Arranger::finale(int first, int beats) {
     });
     p_.melody(lead, first, kThemeAnswer + 4, int(std::size(kThemeAnswer)) - 4, 0.85f, 0, first + 12);
     p_.melody(lead, first + 12, kMainTheme, int(std::size(kMainTheme)), 0.8f, 0, first + 4 * kLastBar);
+    // The climax: the theme doubled an octave up, on the other side.
+    Instrument high = lead;
+    high.channel.pan = -0.35f;
+    high.channel.gain = 0.16f;
+    p_.melody(high, first + 12, kMainTheme, int(std::size(kMainTheme)), 0.8f, 12, first + 4 * kLastBar);
     // The last chord rings out with a final crash and fades with the picture.
     const double end = first + 4 * kLastBar;
     const double ring = beats - 4 * kLastBar;

@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
                 100 * all.share[0], 100 * all.share[1], 100 * all.share[2], 100 * all.share[3],
                 100 * all.share[4], 100 * all.share[5]);
 
-    std::printf("sections: start  level  <60  60-250 250-4k >4k  250-500 1-2k  side/mid lowcorr\n");
+    std::printf("loudness: %.1f LUFS integrated\n", integratedLufs(music, 0.0, kMusicEndMs / 1000.0));
+    std::printf("sections: start  LUFS  level  <60  60-250 250-4k >4k  250-500 1-2k  side/mid lowcorr\n");
     std::vector<double> widths;
     double lowest = 1.0;
     for (int s = 0; s < kMusicSectionCount; ++s) {
@@ -84,8 +85,8 @@ int main(int argc, char** argv) {
         const StereoFigures w = stereoFigures(p, from, to);
         widths.push_back(w.sideToMidDb);
         lowest = std::min(lowest, w.lowCorrelation);
-        std::printf("  %2d %-9s %6.2f %6.1f %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f %7.1f %7.3f\n", s,
-                    kMusicSections[s].scene, from, levelDb(p, from, to), 100 * b.share[0],
+        std::printf("  %2d %-9s %6.2f %5.1f %6.1f %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f %7.1f %7.3f\n", s,
+                    kMusicSections[s].scene, from, integratedLufs(music, from, to), levelDb(p, from, to), 100 * b.share[0],
                     100 * b.share[1], 100 * b.share[2], 100 * b.share[3], 100 * b.share[4],
                     100 * b.share[5], w.sideToMidDb, w.lowCorrelation);
     }

@@ -309,6 +309,32 @@ double windowLoudness(const std::vector<float>& interleaved, long rate, unsigned
 
 } // namespace
 
+double integratedLufs(const DecodedMp3& music, double fromSeconds, double toSeconds) {
+    std::unique_ptr<ebur128_state, MeterCloser> meter(ebur128_init(2, (unsigned long)music.rate, EBUR128_MODE_I));
+    if (!meter) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const size_t frames = std::min(music.left.size(), music.right.size());
+    const size_t from = std::min(frames, size_t(std::max(0.0, fromSeconds) * double(music.rate)));
+    const size_t to = std::min(frames, size_t(std::max(0.0, toSeconds) * double(music.rate)));
+    std::vector<float> chunk;
+    constexpr size_t kChunk = 65536;
+    for (size_t at = from; at < to; at += kChunk) {
+        const size_t n = std::min(kChunk, to - at);
+        chunk.resize(n * 2);
+        for (size_t i = 0; i < n; ++i) {
+            chunk[2 * i] = music.left[at + i];
+            chunk[2 * i + 1] = music.right[at + i];
+        }
+        if (ebur128_add_frames_float(meter.get(), chunk.data(), n) != EBUR128_SUCCESS) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+    }
+    double lufs = 0.0;
+    return ebur128_loudness_global(meter.get(), &lufs) == EBUR128_SUCCESS ? lufs
+                                                                         : std::numeric_limits<double>::quiet_NaN();
+}
+
 double effectOverMusicLu(const PcmSound& effect, const DecodedMp3& music, double atSeconds,
                          double windowSeconds) {
     const size_t frames = size_t(windowSeconds * music.rate);

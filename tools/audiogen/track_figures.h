@@ -82,6 +82,10 @@ struct EffectFigures {
 };
 EffectFigures effectFigures(const PcmSound& sound);
 
+// Integrated loudness (EBU R128, LUFS) of the track between two times;
+// NaN if the meter cannot start.
+double integratedLufs(const DecodedMp3& music, double fromSeconds, double toSeconds);
+
 // Loudness (EBU R128, LUFS) of the effect as played (mono on both
 // channels) over its first `windowSeconds`, minus that of the music over
 // the same span from `atSeconds`. NaN if a meter cannot start.
