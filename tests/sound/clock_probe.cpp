@@ -33,8 +33,12 @@ void ClockProbe::effect(int, void*, int length, void* self) {
 }
 
 ClockStats ClockProbe::run(SoundLibrary& library, FSOUND_STREAM* stream, double durationMs) {
+    // Each read is bracketed by the wall time just before and just after
+    // it: the clock's answer belongs to some moment in between, however
+    // long the reading thread was held up there.
     struct Read {
-        double wallMs;
+        double beforeMs;
+        double afterMs;
         double clockMs;
     };
     std::vector<Read> reads;
@@ -42,7 +46,7 @@ ClockStats ClockProbe::run(SoundLibrary& library, FSOUND_STREAM* stream, double 
     const double end = probeWallMs() + durationMs;
     for (double now = probeWallMs(); now < end; now = probeWallMs()) {
         const int clock = library.FSOUND_Stream_GetTime(stream);
-        reads.push_back({probeWallMs(), static_cast<double>(clock)});
+        reads.push_back({now, probeWallMs(), static_cast<double>(clock)});
         SDL_Delay(1);
     }
     if (registered_) (void)Mix_UnregisterEffect(MIX_CHANNEL_POST, effect);
@@ -54,7 +58,8 @@ ClockStats ClockProbe::run(SoundLibrary& library, FSOUND_STREAM* stream, double 
         const double step = reads[i].clockMs - reads[i - 1].clockMs;
         if (step < 0) stats.monotonic = false;
         stats.maxStepMs = std::max(stats.maxStepMs, step);
-        stats.maxJumpMs = std::max(stats.maxJumpMs, step - (reads[i].wallMs - reads[i - 1].wallMs));
+        // The most wall time that can have passed between the two answers.
+        stats.maxJumpMs = std::max(stats.maxJumpMs, step - (reads[i].afterMs - reads[i - 1].beforeMs));
     }
     size_t firstMusic = 0;
     while (firstMusic < mixCount && !mixes_[firstMusic].music) ++firstMusic;
@@ -63,23 +68,31 @@ ClockStats ClockProbe::run(SoundLibrary& library, FSOUND_STREAM* stream, double 
     const Mix& last = mixes_[mixCount - 1];
     stats.deviceRate = (last.framesBefore - first.framesBefore) / (last.wallMs - first.wallMs) / 44.1;
 
+    // The audible position at a wall time: what the device had taken before
+    // its latest buffer, plus how much of that buffer has played.
+    size_t k = firstMusic;
+    auto audibleAt = [&](double wallMs) {
+        while (k + 1 < mixCount && mixes_[k + 1].wallMs <= wallMs) ++k;
+        const Mix& mix = mixes_[k];
+        const double msPerFrame = 1000.0 / 44100.0;
+        return (mix.framesBefore - first.framesBefore) * msPerFrame +
+               std::clamp(wallMs - mix.wallMs, 0.0, mix.frames * msPerFrame);
+    };
     double sum = 0.0;
     double firstWall = -1.0;
     double lastWall = 0.0;
-    size_t k = firstMusic;
     for (const Read& read : reads) {
-        if (read.wallMs < first.wallMs + 100.0) continue;
-        while (k + 1 < mixCount && mixes_[k + 1].wallMs <= read.wallMs) ++k;
-        const Mix& mix = mixes_[k];
-        const double msPerFrame = 1000.0 / 44100.0;
-        const double audible = (mix.framesBefore - first.framesBefore) * msPerFrame +
-                               std::min(read.wallMs - mix.wallMs, mix.frames * msPerFrame);
-        const double error = read.clockMs - audible;
+        if (read.beforeMs < first.wallMs + 100.0) continue;
+        // Audible positions only grow, so the answer is off by how far it
+        // lies outside the positions audible during the read.
+        const double low = audibleAt(read.beforeMs);
+        const double high = audibleAt(read.afterMs);
+        const double error = read.clockMs < low ? read.clockMs - low : read.clockMs > high ? read.clockMs - high : 0.0;
         stats.maxErrorMs = std::max(stats.maxErrorMs, std::fabs(error));
         sum += error;
         ++stats.samples;
-        if (firstWall < 0) firstWall = read.wallMs;
-        lastWall = read.wallMs;
+        if (firstWall < 0) firstWall = read.beforeMs;
+        lastWall = read.afterMs;
     }
     if (stats.samples > 0) {
         stats.meanErrorMs = sum / stats.samples;

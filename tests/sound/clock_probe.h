@@ -4,6 +4,15 @@
 // audible music position at a wall time is rebuilt from those stamps (the
 // dummy and disk drivers play a buffer from the moment they take it).
 // For the mixer tests and the clock benchmark only.
+//
+// What the comparison does not depend on: when the reading thread runs.
+// Each read is bracketed by the wall time before and after it, and counts
+// as off only by how far it lies outside the positions audible in that
+// bracket, so a read held up by the scheduler is not an error. On the audio
+// thread the back end stamps each buffer in SDL_mixer's post-mix hook, which
+// runs right after this probe's post effect in the same callback with no
+// lock or call between them: the two stamps differ by the few instructions
+// in between, not by how late the callback came.
 #pragma once
 
 #include <atomic>
@@ -20,8 +29,8 @@ struct ClockStats {
     bool monotonic = true;
     double maxStepMs = 0.0;       // largest rise between two reads
     double maxJumpMs = 0.0;       // largest rise beyond the wall time between two reads
-    double maxErrorMs = 0.0;      // largest |clock - audible position|
-    double meanErrorMs = 0.0;     // mean of clock - audible position
+    double maxErrorMs = 0.0;      // largest distance of a read from the positions audible during it
+    double meanErrorMs = 0.0;     // mean of that distance, signed (negative: behind)
     double deviceRate = 0.0;      // device frames per wall second / 44100
 };
 
@@ -34,7 +43,7 @@ public:
     ClockProbe& operator=(const ClockProbe&) = delete;
 
     // Reads the clock about every millisecond for `durationMs` of wall time
-    // and compares each read with the audible position at that moment.
+    // and compares each read with the positions audible while it ran.
     // Reads in the first 100 ms of music are left out of the error.
     ClockStats run(SoundLibrary& library, FSOUND_STREAM* stream, double durationMs);
 

@@ -148,15 +148,22 @@ TEST_F(MixerSoundLibrary, ClockTracksTheOutputAndSeeksExactly) {
     EXPECT_LE(stats.maxErrorMs, 10.0);
     EXPECT_GT(stats.spanMs, 9500.0);
 
+    // A seek reads back at once, then holds until the new audio is heard
+    // (from the second mixing buffer after it, plus what the decoder had
+    // queued; the recorded test below shows the landing) and moves on,
+    // never ahead of the wall time since the seek. Bounds by measured wall
+    // time, not by how long a sleep took.
+    const double seekAt = test::probeWallMs();
     ASSERT_TRUE(library->FSOUND_Stream_SetTime(stream, 5000));
-    EXPECT_NEAR(library->FSOUND_Stream_GetTime(stream), 5000, 10);
-    SDL_Delay(200);
-    // The new audio is heard from the second mixing buffer after the seek
-    // (plus what the decoder had queued), so the clock holds at 5000 for up
-    // to about 70 ms of the 200; the recorded test below shows the landing.
-    const int after = library->FSOUND_Stream_GetTime(stream);
-    EXPECT_GT(after, 5000);
-    EXPECT_LE(after, 5210);
+    int now = library->FSOUND_Stream_GetTime(stream);
+    EXPECT_GE(now, 5000);
+    EXPECT_LE(now, 5000 + (test::probeWallMs() - seekAt));
+    while (now == 5000 && test::probeWallMs() - seekAt < 5000.0) {
+        SDL_Delay(5);
+        now = library->FSOUND_Stream_GetTime(stream);
+        EXPECT_LE(now, 5000 + (test::probeWallMs() - seekAt));
+    }
+    EXPECT_GT(now, 5000);
     library->FSOUND_Close();
 }
 
@@ -172,8 +179,10 @@ TEST_F(MixerSoundLibrary, StalledOutputStandsStill) {
     ASSERT_NE(library, nullptr);
     FSOUND_STREAM* stream = library->FSOUND_Stream_OpenFile("music.mp3", 0x29, 0);
     ASSERT_NE(stream, nullptr);
-    ASSERT_NE(library->FSOUND_Stream_Play(FSOUND_FREE, stream), -1);
+    // Timed from before the play: the device's second buffer cannot come
+    // before start + 3000 ms, whenever this thread gets to run.
     const double start = test::probeWallMs();
+    ASSERT_NE(library->FSOUND_Stream_Play(FSOUND_FREE, stream), -1);
     int atOneSecond = -1;
     int last = 0;
     bool monotonic = true;
@@ -256,7 +265,11 @@ TEST_F(MixerSoundLibrary, RecordedOutputShowsSeeksAndCuesWhereTheClockSaid) {
 
     ASSERT_TRUE(library->FSOUND_Stream_SetTime(stream, 7600));  // inside the tone of second 7
     ASSERT_NE(library->FSOUND_Stream_Play(FSOUND_FREE, stream), -1);
+    // The clock when a cue fired and read again once it had been started:
+    // between the two, however long this thread waited, lies the moment the
+    // sample was handed to the mixer.
     int clockAtCue[3] = {-1, -1, -1};
+    int clockAfterCue[3] = {-1, -1, -1};
     bool seeked = false;
     const Uint64 deadline = SDL_GetTicks64() + 30000;
     for (;;) {
@@ -264,7 +277,10 @@ TEST_F(MixerSoundLibrary, RecordedOutputShowsSeeksAndCuesWhereTheClockSaid) {
         if (now >= 15700 || SDL_GetTicks64() > deadline) break;
         runSoundCues(*library, effects, now / 40, 0);
         for (int i = 0; i < 3; ++i) {
-            if (effects.cues[i].played && clockAtCue[i] < 0) clockAtCue[i] = now;
+            if (effects.cues[i].played && clockAtCue[i] < 0) {
+                clockAtCue[i] = now;
+                clockAfterCue[i] = library->FSOUND_Stream_GetTime(stream);
+            }
         }
         if (!seeked && now >= 9800) {  // in the quiet part of second 9
             ASSERT_TRUE(library->FSOUND_Stream_SetTime(stream, 14600));  // inside the tone of second 14
@@ -301,14 +317,15 @@ TEST_F(MixerSoundLibrary, RecordedOutputShowsSeeksAndCuesWhereTheClockSaid) {
     EXPECT_NEAR(fifteen->ms - seek->ms, 900.0, 3.0);
 
     // The cues: heard at or just after the clock value that fired them (in
-    // the next mixing buffer, so within one buffer), never before. The music time of a recording
-    // position comes from the nearest tone onset before it.
+    // the next mixing buffer, so within one buffer of the clock when they
+    // were started), never before. The music time of a recording position
+    // comes from the nearest tone onset before it.
     const double buffer = 1024 * 1000.0 / 44100;
     const Onset* cue2 = findPitch(onsets, test::kEffectHz, eight->ms);
     ASSERT_NE(cue2, nullptr);
     const double cue2Music = 8500.0 + (cue2->ms - eight->ms);
     EXPECT_GE(cue2Music, clockAtCue[1] - 2.0);
-    EXPECT_LE(cue2Music, clockAtCue[1] + buffer + 3.0);
+    EXPECT_LE(cue2Music, clockAfterCue[1] + buffer + 3.0);
 
     const Onset* cue3 = findPitch(onsets, test::kEffectHz, seek->ms);
     ASSERT_NE(cue3, nullptr);
@@ -316,7 +333,7 @@ TEST_F(MixerSoundLibrary, RecordedOutputShowsSeeksAndCuesWhereTheClockSaid) {
     std::printf("cues heard %.2f and %.2f ms after the clock values that fired them\n", cue2Music - clockAtCue[1],
                 cue3Music - clockAtCue[2]);
     EXPECT_GE(cue3Music, clockAtCue[2] - 2.0);
-    EXPECT_LE(cue3Music, clockAtCue[2] + buffer + 3.0);
+    EXPECT_LE(cue3Music, clockAfterCue[2] + buffer + 3.0);
 }
 
 }  // namespace
