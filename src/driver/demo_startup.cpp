@@ -91,7 +91,8 @@ public:
           clock_(clock),
           recorder_(recorder),
           timing_(state.options.bench ? plannedFrames : 0),
-          meter_(stderr, isTerminal(stderr), runLabel(state.options), plannedFrames) {}
+          meter_(stderr, isTerminal(stderr), runLabel(state.options), plannedFrames),
+          liveTiming_(state.options.frameTimes && !state.options.virtualClock() ? kLiveTimingFrames : 0) {}
 
     bool virtualClock() const { return state_.options.virtualClock(); }
     bool drawing() const {
@@ -142,7 +143,10 @@ public:
         // second that is the demo frame.
         if (recorder_) recorder_->frameDrawn(static_cast<int32_t>(pictureNumber()));
         orv::endFrame();
-        if (!virtualClock()) return;
+        if (!virtualClock()) {
+            if (state_.options.frameTimes) timeLiveFrame();
+            return;
+        }
         if (state_.options.bench) {
             finishFrame();
             timing_.add(std::chrono::duration<double, std::milli>(Steady::now() - frameStart_).count());
@@ -186,6 +190,27 @@ private:
         return int64_t(clock_.runStartMs) * clock_.stepDenominator / clock_.stepNumerator + iteration_;
     }
 
+    // On screen with --frame-times: the time from one presented frame to the
+    // next, and every 10 s a line with what the run has shown so far.
+    void timeLiveFrame() {
+        const Steady::time_point now = Steady::now();
+        if (livePresented_ > 0)
+            liveTiming_.add(std::chrono::duration<double, std::milli>(now - lastPresent_).count());
+        else
+            liveStart_ = now;
+        ++livePresented_;
+        lastPresent_ = now;
+        const double seconds = std::chrono::duration<double>(now - liveStart_).count();
+        if (seconds < nextReport_) return;
+        nextReport_ += 10.0;
+        const FrameTimingSummary t = liveTiming_.summary();
+        std::fprintf(stderr,
+                     "frame times over %.0f s: %lld frames, %.1f fps; p50 %.1f ms, p95 %.1f ms, "
+                     "p99 %.1f ms, max %.1f ms\n",
+                     seconds, static_cast<long long>(t.frames), t.fps, t.p50Ms, t.p95Ms, t.p99Ms,
+                     t.maxMs);
+    }
+
     bool usable(int s) const {
         const Scene* scene = state_.scenes[s].get();
         return scene && scene->frameCount > 0 && scene->cameraCount > 0;
@@ -198,6 +223,12 @@ private:
     ProgressMeter meter_;
     int64_t iteration_ = 0;
     int64_t framesDone_ = 0;
+    static constexpr int64_t kLiveTimingFrames = 60 * 60 * 240;  // an hour at 240 Hz
+    FrameTiming liveTiming_;
+    int64_t livePresented_ = 0;
+    double nextReport_ = 10.0;
+    Steady::time_point liveStart_ = Steady::now();
+    Steady::time_point lastPresent_ = Steady::now();
     Steady::time_point runStart_ = Steady::now();
     Steady::time_point frameStart_ = Steady::now();
 };
@@ -274,6 +305,9 @@ const char* usageText() {
            "                     default; on screen the window's size, or 640x480 on a\n"
            "                     software rasteriser)\n"
            "  --size=native      on screen: the window's size even on a software rasteriser\n"
+           "  --msaa=N           samples a pixel: 0 (none), 2, 4, 8 (default: 4 where offered;\n"
+           "                     none on a software rasteriser or at the default capture size)\n"
+           "  --frame-times      on screen: print frame-time statistics every 10 s on stderr\n"
            "  --fps=N            output frames a second of --capture, --video and --bench\n"
            "                     (default 25; in between, motion is interpolated; PNGs are\n"
            "                     numbered by output frame, --frames still names demo frames)\n"
@@ -390,11 +424,12 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     output.width = options.outputWidth;
     output.height = options.outputHeight;
     output.nativeOnSoftware = options.nativeSize;
+    output.samples = options.samples;
     if (options.virtualClock()) {
         if (output.width == 0) {
             output.width = kFrameWidth;
             output.height = kFrameHeight;
-            output.samples = 0;
+            if (options.samples < 0) output.samples = 0;
         }
         output.vsync = false;
     }

@@ -49,6 +49,15 @@ void parseAddition(const std::string& token, LaunchOptions& options) {
         if (!parseOutputSize(token.c_str() + 7, &options.outputWidth, &options.outputHeight))
             options.error = "--size needs a 4:3 WIDTHxHEIGHT from 160x120 to 4096x3072 (e.g. 1280x960) or native";
         options.nativeSize = options.outputWidth == 0 && options.error.empty();
+    } else if (token.rfind("--msaa=", 0) == 0) {
+        const std::string value = token.substr(7);
+        const int samples = leadingNumber(value.c_str());
+        if (value.empty() || value.size() > 2 || std::to_string(samples) != value || samples < 0 || samples > 16)
+            options.error = "--msaa needs the samples a pixel: 0 (none), 2, 4, 8 or 16";
+        else
+            options.samples = samples;
+    } else if (token == "--frame-times") {
+        options.frameTimes = true;
     } else if (token.rfind("--fps=", 0) == 0) {
         const std::string value = token.substr(6);
         const int fps = leadingNumber(value.c_str());

@@ -30,6 +30,8 @@ struct LaunchOptions {
     uint32_t outputWidth = 0;   // --size=WxH; 0: the display's choice (capture: 640 x 480)
     uint32_t outputHeight = 0;
     bool nativeSize = false;    // --size=native: the window's size even on a software rasteriser
+    int samples = -1;           // --msaa=N: samples a pixel (0: none); -1: the default choice
+    bool frameTimes = false;    // --frame-times: on screen, print frame-time statistics every 10 s
     int fps = 25;               // --fps=N: output frames a second of a capture
     std::string error;          // a malformed addition, shown by the caller
 };

@@ -57,9 +57,13 @@ TEST(LaunchOptions, OurAdditions) {
     EXPECT_EQ(o.fps, 50);
     EXPECT_FALSE(o.nativeSize);
     EXPECT_TRUE(parseCommandLine("--size=native").nativeSize);
+    EXPECT_EQ(parseCommandLine("--msaa=0").samples, 0);
+    EXPECT_EQ(parseCommandLine("--msaa=8").samples, 8);
+    EXPECT_EQ(parseCommandLine("w").samples, -1);
+    EXPECT_TRUE(parseCommandLine("--frame-times").frameTimes);
     EXPECT_EQ(parseCommandLine("w").fps, 25);
     for (const char* bad : {"--size=1920x1080", "--size=", "--fps=0", "--fps=1001", "--fps=5x",
-                            "--fps=", "--fps=+5"})
+                            "--fps=", "--fps=+5", "--msaa=", "--msaa=32", "--msaa=-1"})
         EXPECT_FALSE(parseCommandLine(bad).error.empty()) << bad;
     EXPECT_FALSE(parseCommandLine("classical").classic);
     EXPECT_FALSE(parseCommandLine("w").classic);

@@ -18,6 +18,7 @@
 #include "gfx/d3dx.h"
 #include "gfx/gl/gl_backend.h"
 #include "gfx/graphics_backend.h"
+#include "gfx/output_settings.h"
 #include "gfx/renderer.h"
 
 namespace {
@@ -69,7 +70,10 @@ IDirectDrawSurface7* makeTexture(IDirect3DDevice7* device, uint32_t format, uint
     return t;
 }
 
-void BM_DeviceLayer(benchmark::State& state) {
+// The frames of BM_DeviceLayer drawn into a target of the given output
+// settings (presented into the 640 x 480 window).
+void runDeviceLayer(benchmark::State& state, const OutputSettings& output) {
+    setOutputSettings(output);
     setGraphicsBackend(glGraphicsBackend());
     if (FAILED(D3DXInitialize()) || createRenderer(false, gWindow, false) != 0) {
         state.SkipWithError("no renderer");
@@ -123,6 +127,20 @@ void BM_DeviceLayer(benchmark::State& state) {
     base->Release();
     detail->Release();
     freeRenderer();
+    setOutputSettings(OutputSettings{});
+}
+
+void BM_DeviceLayer(benchmark::State& state) { runDeviceLayer(state, OutputSettings{}); }
+
+// The same frames at a 4:3 target `range(0)` pixels wide with `range(1)`
+// samples a pixel: the cost of native resolution and anti-aliasing.
+void BM_TargetSize(benchmark::State& state) {
+    OutputSettings output;
+    output.width = uint32_t(state.range(0));
+    output.height = uint32_t(state.range(0) * 3 / 4);
+    output.samples = int32_t(state.range(1));
+    output.vsync = false;
+    runDeviceLayer(state, output);
 }
 
 // The simplest GL loop drawing the same triangles: one program with the
@@ -207,6 +225,11 @@ void BM_RawGl(benchmark::State& state) {
 
 BENCHMARK(BM_DeviceLayer)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_RawGl)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_TargetSize)
+    ->ArgsProduct({{640, 1440}, {0, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 }  // namespace
 
