@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "gfx/d3dx.h"
+#include "gfx/gl/gl_backend.h"
+#include "gfx/graphics_backend.h"
 #include "gfx/output_settings.h"
 #include "gl_test_fixture.h"
 
@@ -157,6 +159,62 @@ TEST_F(MultisampledTest, EdgesResolveToMixesInnerPixelsDoNot) {
         mixedRows += mixed;
     }
     EXPECT_GT(mixedRows, 100);
+}
+
+TEST(FollowingTarget, TargetFollowsTheWindowsSize) {
+    // Native size (even on a software rasteriser): a window resized between
+    // frames gets a target of its 4:3 part from the next frame on, and the
+    // picture's space still maps onto it whole.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("follow", 0, 0, 640, 480,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    ASSERT_NE(window, nullptr);
+    OutputSettings output;
+    output.nativeOnSoftware = true;
+    output.samples = 0;
+    output.vsync = false;
+    setOutputSettings(output);
+    setGraphicsBackend(glGraphicsBackend());
+    ASSERT_EQ(D3DXInitialize(), D3D_OK);
+    ID3DXContext* context = nullptr;
+    ASSERT_EQ(D3DXCreateContext(D3DX_HWLEVEL_RASTER, 0, window, 640, 480, &context), D3D_OK);
+    uint32_t w = 0, h = 0;
+    context->GetTargetSize(&w, &h);
+    EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 480u);
+    SDL_SetWindowSize(window, 1000, 600);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    if (dw == 1000 && dh == 600) {
+        ASSERT_EQ(context->UpdateFrame(0), D3D_OK);
+        context->GetTargetSize(&w, &h);
+        EXPECT_EQ(w, 800u);
+        EXPECT_EQ(h, 600u);
+        // A rectangle over the picture's right half covers the target's.
+        IDirect3DDevice7* d = context->GetD3DDevice();
+        d->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+        context->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        const ScreenVertex half[4] = {{320, 0, 0, 1, 0xFF00FF00, 0, 0, 0}, {640, 0, 0, 1, 0xFF00FF00, 0, 0, 0},
+                                      {320, 480, 0, 1, 0xFF00FF00, 0, 0, 0}, {640, 480, 0, 1, 0xFF00FF00, 0, 0, 0}};
+        ASSERT_EQ(d->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, half, 4, 0), D3D_OK);
+        std::vector<uint8_t> pixels(size_t(w) * h * 4);
+        ASSERT_EQ(context->ReadFramePixels(pixels.data()), 0);
+        auto green = [&](int x, int y) { return pixels[(size_t(y) * w + x) * 4 + 1]; };
+        EXPECT_EQ(green(399, 300), 0);
+        EXPECT_EQ(green(400, 300), 255);
+        EXPECT_EQ(green(799, 599), 255);
+    } else {
+        ADD_FAILURE() << "the video driver did not resize the window: " << dw << "x" << dh;
+    }
+    delete context;
+    setGraphicsBackend(nullptr);
+    setOutputSettings(OutputSettings{});
+    SDL_DestroyWindow(window);
 }
 
 }  // namespace
