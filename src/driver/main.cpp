@@ -8,6 +8,7 @@
 #include "driver/demo_startup.h"
 #include "gfx/gl/gl_backend.h"
 #include "platform/sdl/sdl_platform.h"
+#include "record/ffmpeg/ffmpeg_media.h"
 #include "sound/mixer/mixer_sound_library.h"
 
 namespace {
@@ -40,5 +41,6 @@ int main(int argc, char** argv) {
     systems.sound = sound.get();
     systems.graphics = orv::glGraphicsBackend();
     systems.exitProcess = exitAtOnce;
+    systems.media = orv::ffmpegMediaBackend();
     return orv::runDemo(commandLine.c_str(), systems);
 }

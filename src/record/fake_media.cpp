@@ -1,6 +1,7 @@
 // The media double: logs, counts and placeholder files.
 #include "record/fake_media.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orv {
@@ -69,15 +70,18 @@ std::unique_ptr<VideoWriter> FakeMediaBackend::createVideoWriter() {
 int FakeMediaBackend::decodeAudio(const uint8_t* data, size_t size, std::vector<int16_t>* out) {
     std::lock_guard lock(mutex_);
     out->clear();
-    auto it = decodings_.find(std::vector<uint8_t>(data, data + size));
-    if (it == decodings_.end()) return -1;
-    *out = it->second;
-    return 0;
+    for (const auto& [file, stereo] : decodings_) {
+        if (file.size() == size && std::equal(file.begin(), file.end(), data)) {
+            *out = stereo;
+            return 0;
+        }
+    }
+    return -1;
 }
 
 void FakeMediaBackend::addDecoding(const std::vector<uint8_t>& file, std::vector<int16_t> stereo) {
     std::lock_guard lock(mutex_);
-    decodings_[file] = std::move(stereo);
+    decodings_.emplace_back(file, std::move(stereo));
 }
 
 std::vector<std::string> FakeMediaBackend::calls() const {

@@ -5,9 +5,9 @@
 // test installed for a file's exact bytes, or fails.
 #pragma once
 
-#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "record/media_backend.h"
@@ -38,7 +38,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
     int64_t soundFrames_ = 0;
-    std::map<std::vector<uint8_t>, std::vector<int16_t>> decodings_;
+    std::vector<std::pair<std::vector<uint8_t>, std::vector<int16_t>>> decodings_;
 };
 
 }  // namespace orv
