@@ -13,8 +13,10 @@ namespace orv {
 
 // The same pixels, known to be opaque, written for speed: an 8-bit RGB PNG
 // (alpha dropped) at zlib level 1 with the "sub" row filter and run-length
-// matching, which is about five times faster than level 6 for frames of the
-// demo at the cost of files about a quarter larger. Results as writePng.
+// matching: about seven times less CPU than writePng's level 6 with adaptive
+// filters for a frame of the demo, and about the same size (214 kB against
+// 234 kB for one measured frame), as the constant alpha byte is not stored.
+// Results as writePng.
 [[nodiscard]] int writeFramePng(const char* path, const uint8_t* rgba, int width, int height);
 
 }  // namespace orv
