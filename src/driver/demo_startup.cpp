@@ -66,6 +66,7 @@ struct DemoState {
     IDirectDrawSurface7* flarePictures[kFlarePictureCount] = {};
     std::unique_ptr<SkyBox> skyBoxes[2];
     SoundEffects cues;
+    Recorder* recorder = nullptr;  // a recorded run's, while it runs
 };
 
 DemoState* gState = nullptr;
@@ -74,6 +75,8 @@ intptr_t windowProcedure(HWND, uint32_t message, uintptr_t wParam, intptr_t) {
     if (message == WM_DESTROY) {
         // The early end (Escape, F12, close box): leave at once; the
         // operating system reclaims the music stream and the sound system.
+        // An unfinished recording is abandoned, so no partial file stays.
+        if (gState && gState->recorder) gState->recorder->abandon();
         freeRenderer();
         if (gState && gState->systems->exitProcess) gState->systems->exitProcess(static_cast<int>(wParam));
     }
@@ -505,6 +508,7 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
         }
     }
     DemoHost host(state, captureClock, recording ? &recorder : nullptr, plannedFrames);
+    if (recording) state.recorder = &recorder;
     DemoClock clock(host);
     if (options.virtualClock()) clock.useMusicTime = false;
     FrameLoop loop{host, clock, platform, state.window, options.debugInfo};
@@ -513,6 +517,7 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     int32_t result = runFrameLoop(loop, options.startPart);
     if (clock.fellBackToTicks())
         std::fprintf(stderr, "orvantika: the music stalled; the demo went on by the system clock\n");
+    state.recorder = nullptr;
     if (recording && recorder.finish() != 0) {
         host.meter().finish(nullptr);
         std::fprintf(stderr, "orvantika: %s\n", recorder.error());

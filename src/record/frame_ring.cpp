@@ -11,10 +11,11 @@ FrameRing::FrameRing(int slots, size_t frameBytes)
 int FrameRing::acquire() {
     std::unique_lock lock(mutex_);
     const int64_t n = slotCount();
-    if (acquired_ - released_ >= n) {
+    if (acquired_ - released_ >= n && !closed_) {
         ++waits_;
-        changed_.wait(lock, [&] { return acquired_ - released_ < n; });
+        changed_.wait(lock, [&] { return acquired_ - released_ < n || closed_; });
     }
+    if (closed_) return -1;
     return static_cast<int>(acquired_++ % n);
 }
 

@@ -23,7 +23,8 @@ public:
     size_t frameBytes() const { return frameBytes_; }
     uint8_t* pixels(int slot) { return storage_.data() + static_cast<size_t>(slot) * frameBytes_; }
 
-    // Producer: the next buffer to fill, waiting while all are in use.
+    // Producer: the next buffer to fill, waiting while all are in use; -1
+    // once the ring is closed (nothing more will be taken).
     int acquire();
     // Producer: hands the filled buffer (the one acquire gave) to the
     // consumer with its demo frame number and output index.

@@ -29,11 +29,15 @@ int64_t fileSize(const std::string& path) {
 
 Recorder::Recorder(MediaBackend* media) : media_(media) {}
 
-Recorder::~Recorder() {
+Recorder::~Recorder() { abandon(); }
+
+void Recorder::abandon() {
     if (ring_) ring_->close();
     if (writer_.joinable()) writer_.join();
     if (video_ && !finished_) video_->discard();
     wav_.discard();
+    finished_ = true;
+    started_ = false;  // later frames are not recorded
 }
 
 int Recorder::prepare(const RecordingPlan& plan) {
@@ -132,6 +136,7 @@ void Recorder::frameDrawn(int32_t demoFrame) {
         // The context refused: read this frame synchronously.
     }
     const int slot = ring_->acquire();
+    if (slot < 0) return;
     if (readFramePixels(ring_->pixels(slot)) != 0) std::memset(ring_->pixels(slot), 0, ring_->frameBytes());
     ring_->publish(slot, demoFrame, outputIndex_++);
 }
@@ -140,6 +145,7 @@ void Recorder::collectOldest() {
     const int slot = static_cast<int>(collected_ % readbackSlots_);
     ++collected_;
     const int target = ring_->acquire();
+    if (target < 0) return;
     if (finishFrameReadback(slot, ring_->pixels(target)) != 0)
         std::memset(ring_->pixels(target), 0, ring_->frameBytes());
     ring_->publish(target, inFlightFrame_[slot], outputIndex_++);

@@ -80,6 +80,10 @@ public:
     // soundtrack are then removed; pictures already written stay).
     int finish();
 
+    // Stops the writer and removes the video file and soundtrack being
+    // written (pictures already written stay). For an early end.
+    void abandon();
+
     const char* error() const { return error_.c_str(); }
     const RecordingTotals& totals() const { return totals_; }
 

@@ -274,6 +274,20 @@ TEST_F(StartupFixture, EncoderFailureStopsTheRunAndRemovesTheFile) {
     EXPECT_LT(media.calls().size(), 20u);  // it stopped soon after the failure
 }
 
+TEST_F(StartupFixture, EscapeDuringARecordingLeavesNoPartialVideo) {
+    writeArchive("orvantika.dat");
+    media.addDecoding(std::vector<uint8_t>(64, 7), std::vector<int16_t>(2 * 441000, 100));
+    systems.media = &media;
+    platform.queue.push_back(MSG{nullptr, WM_KEYDOWN, VK_ESCAPE, 0});
+    testing::internal::CaptureStderr();
+    runDemo("w --video=clip.mp4 --frames=0-100", systems);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gExitCode, 0);
+    EXPECT_FALSE(fs::exists("clip.mp4"));
+    EXPECT_FALSE(fs::exists("clip.mp4.part"));
+    EXPECT_EQ(media.calls().back(), "discard");
+}
+
 TEST_F(StartupFixture, BenchPrintsFrameRateAndPercentiles) {
     writeArchive("orvantika.dat");
     testing::internal::CaptureStdout();
