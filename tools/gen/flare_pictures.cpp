@@ -61,8 +61,10 @@ Picture starFlare() {
 
 Picture roundFlare() {
     return radial([](float r, float a) {
-        const float core = std::exp(-r * r * 60.0f);
-        const float glow = std::exp(-r * 5.0f) * 0.75f + std::exp(-r * r * 6.0f) * 0.15f;
+        // A wide, saturated core: the hall's lamps are seen from afar, where
+        // the fixed sprite size leaves only its middle a few pixels across.
+        const float core = std::min(1.0f, 1.6f * std::exp(-r * r * 16.0f));
+        const float glow = std::exp(-r * 3.2f) * 0.85f + std::exp(-r * r * 5.0f) * 0.2f;
         // A thin halo ring with a touch of colour fringing, and faint streaks.
         const float ring = std::exp(-std::pow((r - 0.62f) / 0.035f, 2.0f));
         const float fringe = (r - 0.62f) / 0.07f;
