@@ -1,0 +1,162 @@
+// orvframecheck: the content check over a whole-demo run.
+//
+//   orvframecheck [--frames A-B] [--figures FILE.csv]
+//   orvframecheck --dir CAPTUREDIR [--frames A-B] [--figures FILE.csv]
+//
+// The first form runs the demo headless on its virtual clock, as a recorded
+// run does, and looks at every frame in memory as it is drawn: nothing is
+// written but the report (and the figures, when asked). Run it where the
+// program's archive "orvantika.dat" is (the build folder). The second form
+// reads frames captured earlier with --capture. Prints a line per part and
+// every vanishing set; --figures writes frame, brightness and change share
+// per frame. Exit code 0 when every rule holds, 1 when one fails, 2 when
+// the run or the files could not be read.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "driver/demo_startup.h"
+#include "frame_check.h"
+#include "frame_picture.h"
+#include "gfx/gl/gl_backend.h"
+#include "platform/sdl/sdl_platform.h"
+#include "record/media_backend.h"
+#include "sound/mixer/mixer_sound_library.h"
+
+using namespace orv;
+using namespace orv::frames;
+
+namespace {
+
+// A video writer that encodes nothing: every picture goes to the check.
+// Runs on the recorder's writer thread.
+class CheckWriter final : public VideoWriter {
+public:
+    CheckWriter(FrameCheck& check, int firstFrame) : check_(check), firstFrame_(firstFrame) {}
+    int open(const char*, const VideoSettings& s) override {
+        return s.width == kCheckWidth && s.height == kCheckHeight ? 0 : -1;
+    }
+    int writePicture(const uint8_t* rgba, int64_t index) override {
+        check_.addFrame(firstFrame_ + static_cast<int>(index), rgba);
+        return 0;
+    }
+    int writeSound(const int16_t*, int64_t) override { return 0; }
+    int finish() override { return 0; }
+    void discard() override {}
+    const char* error() const override { return "the check takes 640 x 480 pictures only"; }
+
+private:
+    FrameCheck& check_;
+    int firstFrame_;
+};
+
+// The media seam of a checking run: pictures to the check, and a silent
+// soundtrack (sound is not judged, so nothing is decoded).
+class CheckMedia final : public MediaBackend {
+public:
+    CheckMedia(FrameCheck& check, int firstFrame) : check_(check), firstFrame_(firstFrame) {}
+    std::unique_ptr<VideoWriter> createVideoWriter() override {
+        return std::make_unique<CheckWriter>(check_, firstFrame_);
+    }
+    int decodeAudio(const uint8_t*, size_t, std::vector<int16_t>* out) override {
+        out->assign(2, 0);
+        return 0;
+    }
+
+private:
+    FrameCheck& check_;
+    int firstFrame_;
+};
+
+[[noreturn]] void exitAtOnce(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: orvframecheck [--dir CAPTUREDIR] [--frames A-B] [--figures FILE.csv]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir, figuresPath;
+    int first = 0, last = 4909;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) {
+            dir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--figures") && i + 1 < argc) {
+            figuresPath = argv[++i];
+        } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%d-%d", &first, &last) != 2 || first < 0 || last > 4909 || first > last)
+                return usage();
+        } else {
+            return usage();
+        }
+    }
+
+    FrameCheck check;
+    if (!dir.empty()) {
+        RgbPicture picture;
+        std::vector<uint8_t> rgba(static_cast<size_t>(kCheckWidth) * kCheckHeight * 4);
+        for (int f = first; f <= last; ++f) {
+            if (!readPng(captureFileName(dir, f), picture)) continue;
+            if (picture.width != kCheckWidth || picture.height != kCheckHeight) {
+                std::fprintf(stderr, "orvframecheck: frame %d is not 640 x 480\n", f);
+                return 2;
+            }
+            for (size_t i = 0; i < static_cast<size_t>(kCheckWidth) * kCheckHeight; ++i) {
+                std::memcpy(&rgba[4 * i], &picture.rgb[3 * i], 3);
+                rgba[4 * i + 3] = 255;
+            }
+            check.addFrame(f, rgba.data());
+        }
+    } else {
+        // As in any recorded run: no sound card needed, nothing played aloud.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        auto platform = createSdlPlatform();
+        auto sound = createMixerSoundLibrary();
+        CheckMedia media(check, first);
+        DemoSystems systems;
+        systems.platform = platform.get();
+        systems.sound = sound.get();
+        systems.graphics = glGraphicsBackend();
+        systems.exitProcess = exitAtOnce;
+        systems.media = &media;
+        // The file name only picks the writer's kind; CheckWriter writes nothing.
+        const std::string commandLine =
+            "--video=orvframecheck.mkv --frames=" + std::to_string(first) + "-" + std::to_string(last);
+        if (runDemo(commandLine.c_str(), systems) != 0) {
+            std::fprintf(stderr, "orvframecheck: the demo run failed\n");
+            return 2;
+        }
+    }
+    if (check.figures().empty()) {
+        std::fprintf(stderr, "orvframecheck: no frames\n");
+        return 2;
+    }
+
+    if (!figuresPath.empty()) {
+        FILE* out = std::fopen(figuresPath.c_str(), "w");
+        if (!out) {
+            std::fprintf(stderr, "orvframecheck: cannot write %s\n", figuresPath.c_str());
+            return 2;
+        }
+        std::fprintf(out, "frame,brightness,changed\n");
+        for (const FrameFigures& f : check.figures())
+            std::fprintf(out, "%d,%.2f,%.4f\n", f.frame, f.brightness, f.changed);
+        std::fclose(out);
+    }
+    const auto parts = check.parts();
+    const auto swaps = check.swaps();
+    std::fputs(describe(parts, swaps).c_str(), stdout);
+    bool ok = swaps.empty();
+    for (const PartFigures& p : parts) ok = ok && !p.dark;
+    std::printf("%s\n", ok ? "content check: every rule holds" : "content check: FAILED");
+    return ok ? 0 : 1;
+}
