@@ -115,7 +115,7 @@ BakedScene buildHolo(TextureSink&) {
         float k = smoothstep(f / 359.0f);
         Vec3 eye = orbit({0, 0, 0}, lerp(620, 760, k), 100 + f * 0.3f, 0);
         Vec3 left = normalize(cross(Vec3{0, 1, 0}, eye));
-        return Pose{Vec3{0, kCentreY - 40 + 20 * k, 0} + left * 150.0f, {}};
+        return Pose{Vec3{0, kCentreY - 40 + 20 * k, 0} + left * 200.0f, {}};
     });
     return sb.bake();
 }
