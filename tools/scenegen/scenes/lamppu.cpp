@@ -84,8 +84,8 @@ BakedScene buildLamppu(TextureSink&) {
     // Light, warm materials with a generous ambient share: the room reads
     // in the fill light, and the lamp's pool still stands out.
     int mDesk = sb.material(textured(tWood, {1.0f, 0.86f, 0.68f}, 0.32f));
-    int mFloor = sb.material(textured(tWood, {0.7f, 0.56f, 0.46f}, 0.3f));
-    int mWall = sb.material(textured(tWall, {0.95f, 0.9f, 0.84f}, 0.36f));
+    int mFloor = sb.material(textured(tWood, {0.62f, 0.5f, 0.42f}, 0.22f));
+    int mWall = sb.material(textured(tWall, {0.85f, 0.82f, 0.78f}, 0.24f));
     int mCeil = sb.material(textured(tConcrete, {0.7f, 0.68f, 0.66f}, 0.3f));
     MaterialDesc lampPaint = reflective(tChrome, 0.2f, {0.2f, 0.55f, 0.95f}, tPlastic);
     lampPaint.ambient = {0.06f, 0.16f, 0.3f};
@@ -209,7 +209,7 @@ BakedScene buildLamppu(TextureSink&) {
         ArmPose a = arm(f);
         return Pose{a.head, aimAt(a.head, look.at(static_cast<float>(f)))};
     }, false);
-    int lSpot = sb.light("LampLight", {LightKind::Spot, {1, 0.88f, 0.68f}, 1.5f, 40, 80}, tLook);
+    int lSpot = sb.light("LampLight", {LightKind::Spot, {1, 0.88f, 0.68f}, 1.9f, 40, 80}, tLook);
     sb.animate(lSpot, [=](int f) { return Pose{arm(f).head, {}}; });
     int tFill = sb.marker("Moonlight.Target");
     sb.place(tFill, {0, 60, 0});
@@ -217,7 +217,7 @@ BakedScene buildLamppu(TextureSink&) {
     sb.place(lFill, {-200, 250, 250});
     // A dim warm light from the ceiling fills the room, so the walls and the
     // desk read while the lamp's pool stays the brightest thing on the desk.
-    int lRoom = sb.light("RoomFill", {LightKind::Point, {1, 0.82f, 0.66f}, 0.45f});
+    int lRoom = sb.light("RoomFill", {LightKind::Point, {1, 0.82f, 0.66f}, 0.32f});
     sb.place(lRoom, {-40, 230, 120});
 
     // Camera 0: slow push from the front-left while the lamp wakes.
