@@ -14,9 +14,8 @@ namespace orv {
 // The same pixels, known to be opaque, written for speed: an 8-bit RGB PNG
 // (alpha dropped) at zlib level 1 with the "sub" row filter and run-length
 // matching: about seven times less CPU than writePng's level 6 with adaptive
-// filters for a frame of the demo, and about the same size (214 kB against
-// 234 kB for one measured frame), as the constant alpha byte is not stored.
-// Results as writePng.
+// filters for a frame of the demo, for files about a fifth larger (the
+// whole demo: 1.44 GB against 1.2 GB). Results as writePng.
 [[nodiscard]] int writeFramePng(const char* path, const uint8_t* rgba, int width, int height);
 
 }  // namespace orv

@@ -2,6 +2,8 @@
 // PNG files, soundtrack.wav and the video file.
 #include "record/recorder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,10 +21,10 @@ namespace {
 constexpr int kRingSlots = 6;
 constexpr int32_t kDemoFrameMs = 40;
 
-int64_t fileSize(const std::string& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : static_cast<int64_t>(size);
+// The file's size in bytes, 0 if it cannot be read. Allocates nothing.
+int64_t fileSize(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }
 
 }  // namespace
@@ -207,7 +209,7 @@ int Recorder::finish() {
             wav_.discard();
             return -1;
         }
-        totals_.videoBytes = fileSize(plan_.videoPath);
+        totals_.videoBytes = fileSize(plan_.videoPath.c_str());
     }
     if (hasSoundtrack_ && !plan_.captureDir.empty()) {
         const std::string path = plan_.captureDir + "/soundtrack.wav";
@@ -215,7 +217,7 @@ int Recorder::finish() {
             error_ = path + ": cannot write";
             return -1;
         }
-        totals_.soundtrackBytes = fileSize(path);
+        totals_.soundtrackBytes = fileSize(path.c_str());
     }
     return 0;
 }

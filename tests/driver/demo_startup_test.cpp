@@ -232,6 +232,17 @@ TEST_F(StartupFixture, VideoWithSoundtrackFromTheMediaBackend) {
     const std::vector<std::string> expected = {"open clip.mkv 640x480 1000/40", "picture 0", "sound 1764",
                                                "picture 1", "sound 1764", "picture 2", "sound 1764", "finish"};
     EXPECT_EQ(media.calls(), expected);
+
+    // From a start part: the run begins at part 15, the video with its first frame.
+    fs::remove("clip.mkv");
+    EXPECT_EQ(runDemo("w --video=clip.mkv 15 --frames=0-4558", systems), 0);
+    const std::vector<std::string> calls = media.calls();
+    ASSERT_GE(calls.size(), 6u);
+    const std::vector<std::string> fromPart15(calls.end() - 6, calls.end());
+    const std::vector<std::string> expected15 = {"open clip.mkv 640x480 1000/40", "picture 0", "sound 1764",
+                                                 "picture 1", "sound 1764", "finish"};
+    EXPECT_EQ(fromPart15, expected15);
+    EXPECT_TRUE(fs::exists("clip.mkv"));
 }
 
 TEST_F(StartupFixture, RecordingErrorsExitWith2AndLeaveNothing) {
