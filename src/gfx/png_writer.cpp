@@ -7,7 +7,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <string>
 
 namespace orv {
 
@@ -55,13 +54,16 @@ int writeWith(const char* path, const uint8_t* rgba, int width, int height, cons
     if (!path || !*path || !rgba || width <= 0 || height <= 0 || width > 16384 ||
         height > 16384)
         return -1;
-    const std::string temporary = std::string(path) + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
+    // On the stack: a capture writes thousands of frames without a heap
+    // allocation of ours.
+    char temporary[4096];
+    if (std::snprintf(temporary, sizeof temporary, "%s.part", path) >= static_cast<int>(sizeof temporary)) return -1;
+    FILE* file = std::fopen(temporary, "wb");
     if (!file) return -1;
     const bool written = writeRows(file, rgba, width, height, settings);
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
-        std::remove(temporary.c_str());
+    if (!written || !closed || std::rename(temporary, path) != 0) {
+        std::remove(temporary);
         return -1;
     }
     return 0;
