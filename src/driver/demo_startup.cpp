@@ -75,10 +75,17 @@ intptr_t windowProcedure(HWND, uint32_t message, uintptr_t wParam, intptr_t) {
     if (message == WM_DESTROY) {
         // The early end (Escape, F12, close box): leave at once; the
         // operating system reclaims the music stream and the sound system.
-        // An unfinished recording is abandoned, so no partial file stays.
-        if (gState && gState->recorder) gState->recorder->abandon();
+        // An unfinished recording is abandoned, so no partial file stays,
+        // and the run says so and ends with code 2: a script that recorded
+        // must not take the missing file for a finished one.
+        int code = static_cast<int>(wParam);
+        if (gState && gState->recorder && gState->recorder->unfinished()) {
+            gState->recorder->abandon();
+            std::fprintf(stderr, "orvantika: recording stopped before its end; no video or soundtrack was kept\n");
+            code = 2;
+        }
         freeRenderer();
-        if (gState && gState->systems->exitProcess) gState->systems->exitProcess(static_cast<int>(wParam));
+        if (gState && gState->systems->exitProcess) gState->systems->exitProcess(code);
     }
     return 0;
 }

@@ -84,6 +84,10 @@ public:
     // written (pictures already written stay). For an early end.
     void abandon();
 
+    // True between start() and finish() or abandon(): a recording that an
+    // early end would cut short.
+    bool unfinished() const { return started_ && !finished_; }
+
     const char* error() const { return error_.c_str(); }
     const RecordingTotals& totals() const { return totals_; }
 

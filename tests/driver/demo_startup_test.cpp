@@ -292,8 +292,9 @@ TEST_F(StartupFixture, EscapeDuringARecordingLeavesNoPartialVideo) {
     platform.queue.push_back(MSG{nullptr, WM_KEYDOWN, VK_ESCAPE, 0});
     testing::internal::CaptureStderr();
     runDemo("w --video=clip.mp4 --frames=0-100", systems);
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(gExitCode, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gExitCode, 2);
+    EXPECT_NE(err.find("orvantika: recording stopped before its end"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists("clip.mp4"));
     EXPECT_FALSE(fs::exists("clip.mp4.part"));
     EXPECT_EQ(media.calls().back(), "discard");
