@@ -22,12 +22,7 @@ class RendererFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window = SDL_CreateWindow("frame test", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window = createGlTestWindow("frame test");
         ASSERT_NE(window, nullptr);
         setGraphicsBackend(glGraphicsBackend());
         ASSERT_EQ(D3DXInitialize(), D3D_OK);
@@ -114,11 +109,7 @@ protected:
 // Yes makes the renderer on it.
 TEST(GlDeviceChoice, OffersTheDriverInUseAndHonoursIt) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("choice", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window = createGlTestWindow("choice");
     ASSERT_NE(window, nullptr);
     FakePlatform platform;
     platform.messageBoxAnswers = {IDYES};
@@ -244,13 +235,7 @@ TEST(Presentation, FrameIsScaledIntoTheDrawableWithBars) {
     for (const Case& c : {Case{960, 480, 160, 0, 1}, Case{1280, 1024, 0, 32, 2}}) {
         SCOPED_TRACE(c.width);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_Window* window = SDL_CreateWindow("present", 0, 0, c.width, c.height,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_Window* window = createGlTestWindow("present", c.width, c.height);
         ASSERT_NE(window, nullptr);
         setGraphicsBackend(glGraphicsBackend());
         ASSERT_EQ(D3DXInitialize(), D3D_OK);

@@ -166,13 +166,7 @@ TEST(FollowingTarget, TargetFollowsTheWindowsSize) {
     // frames gets a target of its 4:3 part from the next frame on, and the
     // picture's space still maps onto it whole.
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("follow", 0, 0, 640, 480,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = createGlTestWindow("follow", 640, 480, SDL_WINDOW_RESIZABLE);
     ASSERT_NE(window, nullptr);
     OutputSettings output;
     output.nativeOnSoftware = true;

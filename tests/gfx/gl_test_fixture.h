@@ -33,6 +33,12 @@ struct SceneVertex {
     float x, y, z, nx, ny, nz, u0, v0, u1, v1;
 };
 
+// A hidden OpenGL window with the attributes the platform asks for (core
+// 3.3, 24-bit depth, double buffer); null when SDL cannot make one. The
+// video subsystem must be initialised; the caller destroys the window.
+SDL_Window* createGlTestWindow(const char* title, int width = 640, int height = 480,
+                               uint32_t extraFlags = 0);
+
 class GlTest : public ::testing::Test {
 protected:
     void SetUp() override;

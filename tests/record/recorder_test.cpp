@@ -13,6 +13,7 @@
 #include "gfx/graphics_backend.h"
 #include "gfx/gl/gl_backend.h"
 #include "gfx/renderer.h"
+#include "gl_test_fixture.h"
 #include "record/recorder.h"
 #include "support/alloc_counter.h"
 
@@ -25,12 +26,7 @@ class RecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window = SDL_CreateWindow("recorder test", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window = test::createGlTestWindow("recorder test");
         ASSERT_NE(window, nullptr);
         setGraphicsBackend(glGraphicsBackend());
         ASSERT_EQ(D3DXInitialize(), D3D_OK);
