@@ -14,7 +14,6 @@
 
 #include "gfx/d3dx.h"
 #include "gfx/gl/gl_shaders.h"
-#include "gfx/texture_format.h"
 
 namespace orv::gl {
 
