@@ -31,6 +31,16 @@ bool parseFrameRange(const std::string& value, int* first, int* last) {
     return *first <= *last;
 }
 
+// A number from lo to hi written plainly (digits only: no sign, no leading
+// zero); *out is set only when it is.
+bool parseWholeNumber(const std::string& value, int lo, int hi, int* out) {
+    if (value.empty() || value.size() > std::to_string(hi).size()) return false;
+    const int number = leadingNumber(value.c_str());
+    if (std::to_string(number) != value || number < lo || number > hi) return false;
+    *out = number;
+    return true;
+}
+
 void parseAddition(const std::string& token, LaunchOptions& options) {
     if (token == "--help" || token == "-h") {
         options.help = true;
@@ -50,21 +60,13 @@ void parseAddition(const std::string& token, LaunchOptions& options) {
             options.error = "--size needs a 4:3 WIDTHxHEIGHT from 160x120 to 4096x3072 (e.g. 1280x960) or native";
         options.nativeSize = options.outputWidth == 0 && options.error.empty();
     } else if (token.rfind("--msaa=", 0) == 0) {
-        const std::string value = token.substr(7);
-        const int samples = leadingNumber(value.c_str());
-        if (value.empty() || value.size() > 2 || std::to_string(samples) != value || samples < 0 || samples > 16)
+        if (!parseWholeNumber(token.substr(7), 0, 16, &options.samples))
             options.error = "--msaa needs the samples a pixel: 0 (none), 2, 4, 8 or 16";
-        else
-            options.samples = samples;
     } else if (token == "--frame-times") {
         options.frameTimes = true;
     } else if (token.rfind("--fps=", 0) == 0) {
-        const std::string value = token.substr(6);
-        const int fps = leadingNumber(value.c_str());
-        if (value.empty() || value.size() > 4 || std::to_string(fps) != value || fps < 1 || fps > 1000)
+        if (!parseWholeNumber(token.substr(6), 1, 1000, &options.fps))
             options.error = "--fps needs a whole number of frames a second from 1 to 1000, e.g. --fps=60";
-        else
-            options.fps = fps;
     } else if (token.rfind("--", 0) == 0) {
         options.error = "unknown option " + token;
     }
