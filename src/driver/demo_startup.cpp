@@ -503,17 +503,9 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
         std::fprintf(stderr, "orvantika: %s\n", recorder.error());
         return 2;
     }
-    int64_t plannedFrames = recorder.plannedFrames();
-    if (options.bench) {
-        // The iterations whose demo frame lies in --frames.
-        const int64_t endMs = partStartTime(kTimelinePartCount);
-        plannedFrames = 0;
-        for (int64_t i = 0; captureClock.iterationMs(i) < endMs; ++i) {
-            const int64_t frame = captureClock.iterationMs(i) / kFrameMs;
-            if (frame > options.captureLast) break;
-            if (frame >= options.captureFirst) ++plannedFrames;
-        }
-    }
+    const int64_t plannedFrames = options.bench
+                                      ? captureClock.iterationsInFrames(options.captureFirst, options.captureLast)
+                                      : recorder.plannedFrames();
     DemoHost host(state, captureClock, recording ? &recorder : nullptr, plannedFrames);
     if (recording) state.recorder = &recorder;
     DemoClock clock(host);

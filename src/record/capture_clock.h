@@ -9,6 +9,10 @@
 
 namespace orv {
 
+// The demo's own frames are 40 ms; it ends at 196400 ms (4910 frames).
+constexpr int32_t kDemoFrameMs = 40;
+constexpr int64_t kDemoEndMs = 196400;
+
 struct CaptureClock {
     int32_t runStartMs = 0;       // demo time of iteration 0
     int32_t stepNumerator = 40;   // ms per iteration = stepNumerator / stepDenominator
@@ -26,6 +30,18 @@ struct CaptureClock {
     int64_t iterationSample(int64_t i, int32_t rate) const {
         return (static_cast<int64_t>(runStartMs) * stepDenominator + i * stepNumerator) * rate /
                (1000LL * stepDenominator);
+    }
+    // The iterations before the demo's end whose demo frame lies in
+    // [firstFrame, lastFrame]: they are consecutive, so their count, with the
+    // first of them in *first (may be null). 0 if none.
+    int64_t iterationsInFrames(int32_t firstFrame, int32_t lastFrame, int64_t* first = nullptr) const {
+        const auto frameOf = [this](int64_t i) { return iterationMs(i) / kDemoFrameMs; };
+        int64_t i = 0;
+        while (iterationMs(i) < kDemoEndMs && frameOf(i) < firstFrame) ++i;
+        if (first) *first = i;
+        int64_t count = 0;
+        for (; iterationMs(i) < kDemoEndMs && frameOf(i) <= lastFrame; ++i) ++count;
+        return count;
     }
 };
 

@@ -19,7 +19,6 @@ namespace orv {
 namespace {
 
 constexpr int kRingSlots = 6;
-constexpr int32_t kDemoFrameMs = 40;
 
 // The file's size in bytes, 0 if it cannot be read. Allocates nothing.
 int64_t fileSize(const char* path) {
@@ -44,15 +43,7 @@ void Recorder::abandon() {
 
 int Recorder::prepare(const RecordingPlan& plan) {
     plan_ = plan;
-    // Which iterations of the run draw captured frames: every iteration
-    // whose demo frame lies in [firstFrame, lastFrame].
-    const auto frameOf = [&](int64_t i) { return plan_.clock.iterationMs(i) / kDemoFrameMs; };
-    constexpr int64_t kDemoEndMs = 196400;
-    int64_t i = 0;
-    while (plan_.clock.iterationMs(i) < kDemoEndMs && frameOf(i) < plan_.firstFrame) ++i;
-    firstIteration_ = i;
-    plannedFrames_ = 0;
-    while (plan_.clock.iterationMs(i) < kDemoEndMs && frameOf(i) <= plan_.lastFrame) ++i, ++plannedFrames_;
+    plannedFrames_ = plan_.clock.iterationsInFrames(plan_.firstFrame, plan_.lastFrame, &firstIteration_);
     if (plannedFrames_ == 0) {
         error_ = "no frame of --frames lies in the part played";
         return -1;

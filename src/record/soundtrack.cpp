@@ -60,7 +60,7 @@ void Soundtrack::schedule(const CaptureClock& clock, int startPart, int64_t iter
     for (int64_t i = 0; i < iterations; ++i) {
         const int64_t ms = clock.iterationMs(i);
         int slots[3];
-        const int fired = takeDueSoundCues(effects, static_cast<int32_t>(ms / 40), startPart, slots, 3);
+        const int fired = takeDueSoundCues(effects, static_cast<int32_t>(ms / kDemoFrameMs), startPart, slots, 3);
         for (int k = 0; k < fired; ++k) onsets_.push_back(Onset{clock.iterationSample(i, kRecordRate), slots[k]});
     }
 }

@@ -1,4 +1,5 @@
 #include "driver/timeline.h"
+#include "record/capture_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,9 @@ TEST(Timeline, EveryPartAsPlanned) {
         EXPECT_EQ(partStartTime(part + 1) / kFrameMs - 1, row.lastDemoFrame);
     }
     EXPECT_EQ(partStartTime(kTimelinePartCount), 196400);
+    // A recording's idea of the demo's frames and end is the timeline's.
+    EXPECT_EQ(partStartTime(kTimelinePartCount), kDemoEndMs);
+    EXPECT_EQ(kFrameMs, kDemoFrameMs);
 }
 
 }  // namespace
