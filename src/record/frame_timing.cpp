@@ -6,7 +6,11 @@
 
 namespace orv {
 
-FrameTiming::FrameTiming(int64_t capacity) { times_.reserve(capacity > 0 ? static_cast<size_t>(capacity) : 0); }
+FrameTiming::FrameTiming(int64_t capacity) {
+    const size_t room = capacity > 0 ? static_cast<size_t>(capacity) : 0;
+    times_.reserve(room);
+    sorted_.reserve(times_.capacity());
+}
 
 void FrameTiming::add(double milliseconds) {
     ++count_;
@@ -20,7 +24,8 @@ FrameTimingSummary FrameTiming::summary() const {
     s.seconds = totalMs_ / 1000.0;
     s.fps = totalMs_ > 0.0 ? count_ * 1000.0 / totalMs_ : 0.0;
     if (times_.empty()) return s;
-    std::vector<double> sorted(times_);
+    std::vector<double>& sorted = sorted_;
+    sorted.assign(times_.begin(), times_.end());
     std::sort(sorted.begin(), sorted.end());
     auto rank = [&sorted](double p) {
         size_t index = static_cast<size_t>(std::ceil(p * static_cast<double>(sorted.size())));

@@ -1,6 +1,7 @@
 // FrameTiming: the frame times of a benchmark run, kept in an array sized
 // once before the run, and their summary (frames per second, p50, p95, p99).
-// Recording a time allocates nothing. One thread.
+// Recording a time and summarising allocate nothing, so a summary may be
+// taken on the drawing thread while it runs. One thread.
 #pragma once
 
 #include <cstdint>
@@ -23,11 +24,13 @@ public:
 
     void add(double milliseconds);
 
-    // The summary so far (sorts a copy; call once at the end).
+    // The summary so far (sorts a copy of the times kept, in room reserved
+    // beside them).
     FrameTimingSummary summary() const;
 
 private:
     std::vector<double> times_;
+    mutable std::vector<double> sorted_;  // summary()'s scratch, capacity as times_
     int64_t count_ = 0;
     double totalMs_ = 0.0;
 };

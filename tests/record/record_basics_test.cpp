@@ -101,10 +101,15 @@ TEST(FrameTiming, NearestRankPercentiles) {
     EXPECT_EQ(FrameTiming(0).summary().frames, 0);
 }
 
-TEST(FrameTiming, AddingAllocatesNothing) {
+TEST(FrameTiming, AddingAndSummarisingAllocateNothing) {
     FrameTiming timing(1000);
     test::AllocationScope counter;
-    for (int i = 0; i < 1000; ++i) timing.add(1.0);
+    for (int i = 0; i < 1000; ++i) {
+        timing.add(1.0);
+        if (i % 100 == 0) {
+            EXPECT_EQ(timing.summary().frames, i + 1);
+        }
+    }
     EXPECT_EQ(counter.count(), 0);
 }
 
