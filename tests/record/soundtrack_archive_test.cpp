@@ -93,9 +93,10 @@ TEST_F(SoundtrackArchive, CueOnsetsForAFullRunAndForAStartPartThatSuppressesThem
         {3, {{2925, kSpeechHz}}},  // the two dome pops belong to full runs only
         {12, {}},
     };
+    // Decoded once; each case schedules its own run.
+    Soundtrack track;
+    ASSERT_EQ(track.load(*ffmpegMediaBackend(), nullptr), 0);
     for (const Case& c : cases) {
-        Soundtrack track;
-        ASSERT_EQ(track.load(*ffmpegMediaBackend(), nullptr), 0);
         CaptureClock clock;
         clock.runStartMs = c.startPart == 0 ? 0 : c.startPart == 3 ? 64000 : 145000;
         track.schedule(clock, c.startPart, 4910);
