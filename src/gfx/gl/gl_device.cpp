@@ -2,17 +2,16 @@
 // draw calls with their streamed vertices. Turning the stored Direct3D state
 // into GL state and uniforms is in gl_device_state.cpp; textures and vertex
 // buffers are in gl_resources.cpp.
-#include "gfx/device_defaults.h"
 #include "gfx/gl/gl_device.h"
 
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "gfx/d3dx.h"
+#include "gfx/device_defaults.h"
 #include "gfx/gl/gl_shaders.h"
 
 namespace orv::gl {
@@ -35,7 +34,6 @@ GLenum primitiveMode(uint32_t type) {
 }
 
 void storeMatrix(float* out, const D3DMATRIX& m) { std::memcpy(out, m.m, sizeof(m.m)); }
-
 
 GLuint compileShader(GLenum type, const char* defines, const char* source) {
     const GLuint shader = glCreateShader(type);
