@@ -7,9 +7,7 @@
 
 #include <GL/glext.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "gfx/d3dx.h"
 
@@ -46,28 +44,19 @@ void GlDevice::computeStageModes() {
         colourOp1_ = 0;
         return;
     }
-    auto usesTexture = [&](uint32_t op, uint32_t arg1, uint32_t arg2) {
-        return (op == D3DTOP_SELECTARG1 && arg1 == D3DTA_TEXTURE) ||
-               (op == D3DTOP_SELECTARG2 && arg2 == D3DTA_TEXTURE);
+    // The shader's stage 0 modes: texture times diffuse (`modulate`), the
+    // texture alone when an argument selects it (`select`), else diffuse
+    // alone (0, also with no texture bound). Colour and alpha number the
+    // first two differently.
+    auto stage0Mode = [&](uint32_t op, uint32_t arg1, uint32_t arg2, int modulate, int select) {
+        if (!tex0) return 0;
+        if (op == D3DTOP_MODULATE) return modulate;
+        const bool selectsTexture = (op == D3DTOP_SELECTARG1 && arg1 == D3DTA_TEXTURE) ||
+                                    (op == D3DTOP_SELECTARG2 && arg2 == D3DTA_TEXTURE);
+        return selectsTexture ? select : 0;
     };
-    switch (s0[D3DTSS_COLOROP]) {
-        case D3DTOP_MODULATE: colourOp0_ = tex0 ? 1 : 0; break;
-        default:
-            colourOp0_ = tex0 && usesTexture(s0[D3DTSS_COLOROP], s0[D3DTSS_COLORARG1],
-                                             s0[D3DTSS_COLORARG2])
-                             ? 2
-                             : 0;
-            break;
-    }
-    switch (s0[D3DTSS_ALPHAOP]) {
-        case D3DTOP_MODULATE: alphaOp0_ = tex0 ? 2 : 0; break;
-        default:
-            alphaOp0_ = tex0 && usesTexture(s0[D3DTSS_ALPHAOP], s0[D3DTSS_ALPHAARG1],
-                                            s0[D3DTSS_ALPHAARG2])
-                            ? 1
-                            : 0;
-            break;
-    }
+    colourOp0_ = stage0Mode(s0[D3DTSS_COLOROP], s0[D3DTSS_COLORARG1], s0[D3DTSS_COLORARG2], 1, 2);
+    alphaOp0_ = stage0Mode(s0[D3DTSS_ALPHAOP], s0[D3DTSS_ALPHAARG1], s0[D3DTSS_ALPHAARG2], 2, 1);
     switch (s1[D3DTSS_COLOROP]) {
         case D3DTOP_BLENDFACTORALPHA: colourOp1_ = 1; break;
         case D3DTOP_MODULATE: colourOp1_ = 2; break;
