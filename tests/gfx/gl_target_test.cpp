@@ -161,6 +161,31 @@ TEST_F(MultisampledTest, EdgesResolveToMixesInnerPixelsDoNot) {
     EXPECT_GT(mixedRows, 100);
 }
 
+// Reading a multisampled frame resolves it, and drawing goes on into the
+// multisampled buffers afterwards: shapes drawn after a synchronous or an
+// asynchronous read are in the next read, and an asynchronous read holds
+// the frame as it was when queued.
+TEST_F(MultisampledTest, DrawingGoesOnIntoTheTargetAfterReads) {
+    GLint offered = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &offered);
+    if (offered < 2) GTEST_SKIP() << "no multisampling offered";
+    ASSERT_GT(context->FrameReadbackSlots(), 0);
+    device->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+    drawRect(10, 10, 50, 50, 0xFFFF0000);
+    readFrame();
+    drawRect(60, 10, 100, 50, 0xFF00FF00);
+    ASSERT_EQ(context->BeginFrameReadback(0), 0);
+    drawRect(110, 10, 150, 50, 0xFF0000FF);
+    ASSERT_EQ(context->FinishFrameReadback(0, frame.data()), 0);
+    EXPECT_RGB_NEAR(pixel(30, 30), 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(80, 30), 0, 255, 0);
+    EXPECT_RGB_NEAR(pixel(130, 30), 0, 0, 0);
+    readFrame();
+    EXPECT_RGB_NEAR(pixel(30, 30), 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(80, 30), 0, 255, 0);
+    EXPECT_RGB_NEAR(pixel(130, 30), 0, 0, 255);
+}
+
 TEST(FollowingTarget, TargetFollowsTheWindowsSize) {
     // Native size (even on a software rasteriser): a window resized between
     // frames gets a target of its 4:3 part from the next frame on, and the

@@ -85,7 +85,6 @@ void GlRenderTarget::resolve() const {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_);
     glBlitFramebuffer(0, 0, GLint(width_), GLint(height_), 0, 0, GLint(width_), GLint(height_),
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    bindForDrawing();
 }
 
 void GlRenderTarget::present(int drawableWidth, int drawableHeight) const {

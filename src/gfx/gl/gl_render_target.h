@@ -30,7 +30,8 @@ public:
     // Binds the framebuffer that draws, and its viewport.
     void bindForDrawing() const;
     // Copies the multisampled picture into the single-sampled one (nothing
-    // to do without multisampling). Leaves the drawing framebuffer bound.
+    // to do without multisampling). May leave other framebuffers bound:
+    // callers that go on drawing call bindForDrawing once they are done.
     void resolve() const;
     // Resolves, then copies the picture onto the default framebuffer of a
     // drawable that size, scaled to the largest centred 4:3 rectangle with
