@@ -96,7 +96,28 @@ struct Case {
     std::vector<D3DLIGHT7> lights;
 };
 
-using LightingTest = GlTest;
+// A quad 0.004 wide at z 0.5, normal +z: tiny in the world, so every
+// vertex is lit alike.
+constexpr float kHalf = 0.002f;
+const SceneVertex kTinyQuad[4] = {{-kHalf, kHalf, 0.5f, 0, 0, 1, 0, 0, 0, 0},
+                                  {kHalf, kHalf, 0.5f, 0, 0, 1, 0, 0, 0, 0},
+                                  {-kHalf, -kHalf, 0.5f, 0, 0, 1, 0, 0, 0, 0},
+                                  {kHalf, -kHalf, 0.5f, 0, 0, 1, 0, 0, 0, 0}};
+
+class LightingTest : public GlTest {
+protected:
+    // Identity world and projection and a view scaling x and y by 500, so a
+    // quad a few thousandths wide in the world covers the screen's centre.
+    void useMagnifyingView() {
+        D3DXMATRIX identity, view;
+        D3DXMatrixIdentity(&identity);
+        D3DXMatrixIdentity(&view);
+        view.m[0][0] = view.m[1][1] = 500.0f;
+        device->SetTransform(D3DTRANSFORMSTATE_WORLD, &identity);
+        device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+        device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &identity);
+    }
+};
 
 TEST_F(LightingTest, LitQuadMatchesDirect3DFormulas) {
     const Case cases[] = {
@@ -114,18 +135,7 @@ TEST_F(LightingTest, LitQuadMatchesDirect3DFormulas) {
         {"two lights saturate", {light(D3DLIGHT_DIRECTIONAL, {}, {0, 0, -1}, D3DLIGHT_RANGE_MAX, 1, 0),
                                  light(D3DLIGHT_POINT, {0, 0, 2.5}, {0, -1, 0}, D3DLIGHT_RANGE_MAX, 1, 0)}},
     };
-    // The quad is tiny in the world (so every vertex is lit alike) and
-    // fills the screen through a scaling view.
-    D3DXMATRIX identity, view;
-    D3DXMatrixIdentity(&identity);
-    D3DXMatrixIdentity(&view);
-    view.m[0][0] = view.m[1][1] = 500.0f;
-    device->SetTransform(D3DTRANSFORMSTATE_WORLD, &identity);
-    device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
-    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &identity);
-    const float s = 0.002f;
-    const SceneVertex quad[4] = {{-s, s, 0.5f, 0, 0, 1, 0, 0, 0, 0}, {s, s, 0.5f, 0, 0, 1, 0, 0, 0, 0},
-                                 {-s, -s, 0.5f, 0, 0, 1, 0, 0, 0, 0}, {s, -s, 0.5f, 0, 0, 1, 0, 0, 0, 0}};
+    useMagnifyingView();
     D3DMATERIAL7 material{};
     material.diffuse = {0.9f, 0.8f, 0.7f, 1.0f};
     material.ambient = {1.0f, 0.5f, 0.25f, 1.0f};
@@ -139,7 +149,7 @@ TEST_F(LightingTest, LitQuadMatchesDirect3DFormulas) {
         for (uint32_t i = 0; i < D3DMAXLIGHTS; ++i) device->LightEnable(i, i < c.lights.size());
         for (uint32_t i = 0; i < c.lights.size(); ++i) device->SetLight(i, &c.lights[i]);
         clearAll();
-        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_SCENEVERTEX, quad, 4, 0), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_SCENEVERTEX, kTinyQuad, 4, 0), D3D_OK);
         readFrame();
         const Rgb e = expectedColour(c.lights, material, ambient, {0, 0, 0.5}, {0, 0, 1});
         EXPECT_RGB_NEAR(pixel(320, 240), e.r, e.g, e.b);
@@ -155,12 +165,7 @@ TEST_F(LightingTest, NormalsFollowARotatedAndScaledWorld) {
     struct ScaleCase {
         float x, y, z;
     } scales[] = {{1, 1, 1}, {2, 2, 2}, {1, 3, 5}, {4, 1, 1}, {0.8f, 1, 1}};
-    D3DXMATRIX view, identity;
-    D3DXMatrixIdentity(&view);
-    D3DXMatrixIdentity(&identity);
-    view.m[0][0] = view.m[1][1] = 500.0f;
-    device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
-    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &identity);
+    useMagnifyingView();
     device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     D3DMATERIAL7 material{};
     material.diffuse = {0.9f, 0.8f, 0.7f, 1.0f};
@@ -197,13 +202,7 @@ TEST_F(LightingTest, NormalsFollowARotatedAndScaledWorld) {
 TEST_F(LightingTest, DisabledSlotsAndZeroDirectionAddNothing) {
     // A light set but switched off, and a directional light whose direction
     // is zero (a targeted light sitting on its target), leave ambient only.
-    D3DXMATRIX view;
-    D3DXMatrixIdentity(&view);
-    view.m[0][0] = view.m[1][1] = 500.0f;
-    device->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
-    const float s = 0.002f;
-    const SceneVertex quad[4] = {{-s, s, 0.5f, 0, 0, 1, 0, 0, 0, 0}, {s, s, 0.5f, 0, 0, 1, 0, 0, 0, 0},
-                                 {-s, -s, 0.5f, 0, 0, 1, 0, 0, 0, 0}, {s, -s, 0.5f, 0, 0, 1, 0, 0, 0, 0}};
+    useMagnifyingView();
     D3DMATERIAL7 material{};
     material.diffuse = {1, 1, 1, 1};
     material.ambient = {1, 1, 1, 1};
@@ -215,7 +214,7 @@ TEST_F(LightingTest, DisabledSlotsAndZeroDirectionAddNothing) {
     device->LightEnable(0, 0);
     device->SetLight(1, &zero);
     device->LightEnable(1, 1);
-    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_SCENEVERTEX, quad, 4, 0);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_SCENEVERTEX, kTinyQuad, 4, 0);
     readFrame();
     EXPECT_RGB_NEAR(pixel(320, 240), 11, 11, 11);
 }
