@@ -490,9 +490,12 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     // 14. The sound samples.
     loadSoundSamples(sound, state.cues);
 
-    // 15.-16. Hide the cursor, start the music.
+    // 15.-16. Hide the cursor, start the music. A run on the virtual clock
+    // does not: it neither listens to the stream nor plays aloud, and a
+    // recording's soundtrack is decoded offline, so playing would only
+    // decode the music a second time.
     if (options.fullscreen) platform.showCursor(false);
-    if (sound.FSOUND_Stream_Play(FSOUND_FREE, state.music) == -1) {
+    if (!options.virtualClock() && sound.FSOUND_Stream_Play(FSOUND_FREE, state.music) == -1) {
         int code = sound.FSOUND_GetError();
         sound.FSOUND_Close();
         return fail(platform, fmodErrorText(code), "DEMO - FMOD LOAD error", MB_ICONERROR, 1);

@@ -232,6 +232,8 @@ TEST_F(StartupFixture, VideoWithSoundtrackFromTheMediaBackend) {
     const std::vector<std::string> expected = {"open clip.mkv 640x480 1000/40", "picture 0", "sound 1764",
                                                "picture 1", "sound 1764", "picture 2", "sound 1764", "finish"};
     EXPECT_EQ(media.calls(), expected);
+    // The soundtrack came from the media back end; the stream was never played.
+    EXPECT_FALSE(called("FSOUND_Stream_Play"));
 
     // From a start part: the run begins at part 15, the video with its first frame.
     fs::remove("clip.mkv");
@@ -312,6 +314,7 @@ TEST_F(StartupFixture, BenchPrintsFrameRateAndPercentiles) {
     EXPECT_NE(out.find("p99"), std::string::npos);
     EXPECT_NE(graphics.log().find("FinishFrame()"), std::string::npos);
     EXPECT_EQ(graphics.log().find("Readback"), std::string::npos);  // nothing is read back
+    EXPECT_FALSE(called("FSOUND_Stream_Play"));  // nor is the music decoded
 }
 
 // The start-up order and its arguments as one golden log: the sound
