@@ -473,7 +473,9 @@ TEST(FrameOrder, FramesAllocateNothingAfterWarmUp) {
 
     renderFrame(&renderer, *scene, 0);
     test::AllocationScope scope;
-    for (int frame = 0; frame < 300; ++frame) renderFrame(&renderer, *scene, frame % 8);
+    // Whole frames and the poses between them (a faster display or capture).
+    for (int frame = 0; frame < 300; ++frame)
+        renderFrame(&renderer, *scene, frame % 8, 0.25f * float(frame % 4));
     EXPECT_EQ(scope.count(), 0u);
     EXPECT_EQ(scene->drawnObjects, 2);
 }
