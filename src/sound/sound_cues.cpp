@@ -19,8 +19,8 @@ int takeDueSoundCues(SoundEffects& effects, int32_t currentFrame, int startPart,
 }
 
 void runSoundCues(SoundLibrary& library, SoundEffects& effects, int32_t currentFrame, int startPart) {
-    int slots[3];
-    const int fired = takeDueSoundCues(effects, currentFrame, startPart, slots, 3);
+    int slots[kSoundCueCount];
+    const int fired = takeDueSoundCues(effects, currentFrame, startPart, slots, kSoundCueCount);
     for (int i = 0; i < fired; ++i) {
         // A missing sample still uses up its cue: the cue does nothing, once.
         FSOUND_SAMPLE* sample = effects.samples[slots[i]];

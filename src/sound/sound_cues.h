@@ -24,9 +24,13 @@ struct SoundCue {
     bool played;
 };
 
+// Every cue may be due at one check (a frame jump past all of them): room
+// for this many fired cues is always enough.
+constexpr int kSoundCueCount = 3;
+
 struct SoundEffects {
     FSOUND_SAMPLE* samples[2] = {nullptr, nullptr};
-    SoundCue cues[3] = {
+    SoundCue cues[kSoundCueCount] = {
         {2925, kSpeechSample, 9, false},  // the voice over "closer.sol", unless started at part 10 or later
         {224, kKimbleSample, 0, false},   // first dome pop of "kimble.sol", full runs only
         {373, kKimbleSample, 0, false},   // second dome pop
@@ -45,7 +49,7 @@ void runSoundCues(SoundLibrary& library, SoundEffects& effects, int32_t currentF
 
 // The rule runSoundCues plays by, without playing: marks every cue due at
 // this check as played and writes the sample slots of the cues that fire, in
-// table order, into slots (room for `capacity`, at most 3 are ever due).
+// table order, into slots (room for `capacity`; kSoundCueCount is enough).
 // Returns how many fired. A recording uses it to place the samples in its
 // soundtrack exactly where the live run would start them.
 int takeDueSoundCues(SoundEffects& effects, int32_t currentFrame, int startPart, int* slots, int capacity);
