@@ -58,6 +58,14 @@ int SceneBuilder::object(const std::string& name, Mesh mesh, int parent, bool cl
     return static_cast<int>(nodes_.size() - 1);
 }
 
+std::vector<int> SceneBuilder::objectParts(const std::string& name, const Mesh& mesh, int parent, bool closed) {
+    std::vector<int> ids;
+    std::vector<Mesh> parts = splitByMaterial(mesh);
+    for (size_t i = 0; i < parts.size(); ++i)
+        ids.push_back(object(i ? name + std::to_string(i + 1) : name, std::move(parts[i]), parent, closed));
+    return ids;
+}
+
 int SceneBuilder::marker(const std::string& name, int parent) { return object(name, Mesh{}, parent, false); }
 
 int SceneBuilder::camera(const std::string& name, const CameraDesc& desc, int target, int parent) {

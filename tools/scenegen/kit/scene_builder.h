@@ -107,6 +107,10 @@ public:
     // world. Object meshes are in the node's own space. `closed` marks a
     // mesh that encloses a volume (its winding is checked).
     int object(const std::string& name, Mesh mesh, int parent = -1, bool closed = true);
+    // One object per triangle group of `mesh` (see splitByMaterial), named
+    // `name`, `name2`, `name3`... in group order, so each part is culled by
+    // its own box. Returns their handles in that order.
+    std::vector<int> objectParts(const std::string& name, const Mesh& mesh, int parent = -1, bool closed = true);
     int marker(const std::string& name, int parent = -1);
     // A camera aimed at `target` (a node handle) in every frame.
     int camera(const std::string& name, const CameraDesc& desc, int target, int parent = -1);

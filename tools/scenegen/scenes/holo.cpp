@@ -49,9 +49,7 @@ BakedScene buildHolo(TextureSink&) {
     append(proj, cylinder(34, 4, 32, mEmitter), {{0, 65, 0}, {}, {1, 1, 1}});
     for (int k = 0; k < 8; ++k) append(proj, box({14, 26, 8}, mBody, 2, 1), {rotate(rotY(k * 45.0f), Vec3{88, 16, 0}), rotY(k * 45.0f), {1, 1, 1}});
     // One object per material: the emitter rises above the body's box.
-    std::vector<Mesh> projParts = splitByMaterial(proj);
-    for (size_t i = 0; i < projParts.size(); ++i)
-        sb.place(sb.object(i ? "Projector" + std::to_string(i + 1) : "Projector", std::move(projParts[i])), {});
+    sb.objectParts("Projector", proj);
     // Beam: an open cone of light from the emitter up to the shape.
     Mesh beamMesh = lathe({{30, 0}, {110, 110}, {150, 190}}, 32, mBeam);
     int oBeam = sb.object("Beam", beamMesh, -1, false);

@@ -93,13 +93,6 @@ void paintWindows(TextureSink& out) {
         out.jpeg("kuja_window" + std::to_string(k + 1) + ".jpg", c, 90, false);
     }
 }
-// One object per material of a mesh given in world space: each part is
-// culled by its own box, so none vanishes with a neighbour out of view.
-void staticParts(SceneBuilder& sb, const std::string& name, const Mesh& mesh, bool closed = true) {
-    std::vector<Mesh> parts = splitByMaterial(mesh);
-    for (size_t i = 0; i < parts.size(); ++i)
-        sb.place(sb.object(i ? name + std::to_string(i + 1) : name, std::move(parts[i]), -1, closed), {});
-}
 }  // namespace
 
 BakedScene buildKuja(TextureSink& out) {
@@ -194,8 +187,8 @@ BakedScene buildKuja(TextureSink& out) {
         append(w, box({12, 230, 120}, mRust, 2, 1), {{side * -52.0f, -kWallHeight / 2 + 115, -len / 2 + 180 + (len - 360) / 8}, {}, {1, 1, 1}});
         return w;
     };
-    staticParts(sb, "BrickWall", placed(wall(-1, mBrick, kBrickRepeat, 1), {-kHalfWidth - 50, kWallHeight / 2, midZ}));
-    staticParts(sb, "PlasterWall", placed(wall(1, mPlaster, 300, 2), {kHalfWidth + 50, kWallHeight / 2, midZ}));
+    sb.objectParts("BrickWall", placed(wall(-1, mBrick, kBrickRepeat, 1), {-kHalfWidth - 50, kWallHeight / 2, midZ}));
+    sb.objectParts("PlasterWall", placed(wall(1, mPlaster, 300, 2), {kHalfWidth + 50, kWallHeight / 2, midZ}));
     // Far facade across the end, with lit windows and a neon bar sign.
     Mesh facade = box({2 * kHalfWidth + 400, kWallHeight + 200, 100}, mPlaster, 0, 1, 6, 300);
     for (int floor = 0; floor < 5; ++floor)
@@ -208,7 +201,7 @@ BakedScene buildKuja(TextureSink& out) {
     Mesh sign = blockText("BAR", 60, 8, mNeon);
     float sw = blockTextWidth("BAR", 60);
     append(facade, sign, {{sw / 2, -kWallHeight / 2 + 120, 52}, {}, {-1, 1, 1}});
-    staticParts(sb, "Facade", placed(facade, {0, kWallHeight / 2 + 100, kFar - 50}));
+    sb.objectParts("Facade", placed(facade, {0, kWallHeight / 2 + 100, kFar - 50}));
 
     // Street lamps on wall brackets, each with a spot light aimed at the ground.
     const Vec3 lampPos[3] = {{-kHalfWidth + 70, 520, 650}, {kHalfWidth - 70, 520, -150}, {-kHalfWidth + 70, 520, -950}};
@@ -226,7 +219,7 @@ BakedScene buildKuja(TextureSink& out) {
         for (auto& v : decal.verts) v.uv = {v.p.x / (2 * r) + 0.5f, v.p.z / (2 * r) + 0.5f};
         append(lamps, decal, {c, {}, {1, 1, 1}});
     }
-    staticParts(sb, "StreetLamps", lamps, false);
+    sb.objectParts("StreetLamps", lamps, -1, false);
     // Drainpipes, bins and crates along the walls.
     Mesh clutter;
     for (int i = 0; i < 3; ++i) {
@@ -239,7 +232,7 @@ BakedScene buildKuja(TextureSink& out) {
     append(bins, box({60, 60, 60}, mRust, 4, 1), {{-kHalfWidth + 75, 100, 125}, rotY(-10), {1, 1, 1}});
     append(bins, cylinder(32, 90, 16, mMetal, 4), {{kHalfWidth - 60, 0, -600}, {}, {1, 1, 1}});
     append(clutter, bins);
-    staticParts(sb, "Clutter", clutter);
+    sb.objectParts("Clutter", clutter);
 
     // Wires overhead: sagging between the walls at different heights.
     Mesh wires;

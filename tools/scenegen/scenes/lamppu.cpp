@@ -63,9 +63,7 @@ Mesh armMesh(float len, int metal, int joint) {
 // One object per material of `mesh`, all moved by `fn`: each part is culled
 // by its own box, so none vanishes with a neighbour that left the view.
 void movingParts(SceneBuilder& sb, const std::string& name, const Mesh& mesh, const PoseFn& fn, bool closed = true) {
-    std::vector<Mesh> parts = splitByMaterial(mesh);
-    for (size_t i = 0; i < parts.size(); ++i)
-        sb.animate(sb.object(i ? name + std::to_string(i + 1) : name, std::move(parts[i]), -1, closed), fn);
+    for (int id : sb.objectParts(name, mesh, -1, closed)) sb.animate(id, fn);
 }
 }  // namespace
 
