@@ -65,6 +65,15 @@ struct BandFilters {
         : sub(60, rate, false), lowHp(60, rate, true), lowLp(250, rate, false), midHp(250, rate, true),
           midLp(4000, rate, false), high(4000, rate, true), mudHp(250, rate, true), mudLp(500, rate, false),
           presHp(1000, rate, true), presLp(2000, rate, false), mono(150, rate, false) {}
+    // The sample `x` in each of the profile's bands.
+    void split(double x, double out[TrackProfile::BandCount]) {
+        out[TrackProfile::Sub60] = sub.process(x);
+        out[TrackProfile::Low60To250] = lowLp.process(lowHp.process(x));
+        out[TrackProfile::Mid250To4k] = midLp.process(midHp.process(x));
+        out[TrackProfile::High4k] = high.process(x);
+        out[TrackProfile::Mud250To500] = mudLp.process(mudHp.process(x));
+        out[TrackProfile::Presence1To2k] = presLp.process(presHp.process(x));
+    }
     Edge sub, lowHp, lowLp, midHp, midLp, high, mudHp, mudLp, presHp, presLp, mono;
 };
 
@@ -106,22 +115,9 @@ TrackProfile profileTrack(const DecodedMp3& track) {
     for (size_t i = 0; i < frames; ++i) {
         const double l = track.left[i], r = track.right[i];
         p.mono[i] = float((l + r) * 0.5);
-        const double bl[TrackProfile::BandCount] = {
-            fl.sub.process(l),
-            fl.lowLp.process(fl.lowHp.process(l)),
-            fl.midLp.process(fl.midHp.process(l)),
-            fl.high.process(l),
-            fl.mudLp.process(fl.mudHp.process(l)),
-            fl.presLp.process(fl.presHp.process(l)),
-        };
-        const double br[TrackProfile::BandCount] = {
-            fr.sub.process(r),
-            fr.lowLp.process(fr.lowHp.process(r)),
-            fr.midLp.process(fr.midHp.process(r)),
-            fr.high.process(r),
-            fr.mudLp.process(fr.mudHp.process(r)),
-            fr.presLp.process(fr.presHp.process(r)),
-        };
+        double bl[TrackProfile::BandCount], br[TrackProfile::BandCount];
+        fl.split(l, bl);
+        fr.split(r, br);
         for (int b = 0; b < TrackProfile::BandCount; ++b) {
             block.band[b] += bl[b] * bl[b] + br[b] * br[b];
         }
