@@ -34,9 +34,7 @@ std::vector<std::uint8_t> loadFromArchive(orv::DataStorage& storage, const char*
     return data ? std::vector<std::uint8_t>(data.get(), data.get() + size) : std::vector<std::uint8_t>{};
 }
 
-double sectionEnd(int s) {
-    return s + 1 < kMusicSectionCount ? kMusicSections[s + 1].startMs / 1000.0 : kMusicEndMs / 1000.0;
-}
+double sectionEnd(int s) { return sectionEndMs(s) / 1000.0; }
 
 class MusicTrack : public ::testing::Test {
 protected:

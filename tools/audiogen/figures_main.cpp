@@ -18,9 +18,7 @@ namespace {
 
 using namespace orv::audiogen;
 
-double sectionEnd(int s) {
-    return s + 1 < kMusicSectionCount ? kMusicSections[s + 1].startMs / 1000.0 : kMusicEndMs / 1000.0;
-}
+double sectionEnd(int s) { return sectionEndMs(s) / 1000.0; }
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

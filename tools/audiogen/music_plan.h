@@ -67,6 +67,11 @@ inline constexpr int kMusicSectionCount = sizeof(kMusicSections) / sizeof(kMusic
 // Beats of the turnaround bar that closes a section (0 when it has none).
 constexpr int turnaroundBeats(int section) { return kMusicSections[section].beats % 4; }
 
+// Where a section ends: the next section's start, or the end of the music.
+constexpr int sectionEndMs(int section) {
+    return section + 1 < kMusicSectionCount ? kMusicSections[section + 1].startMs : kMusicEndMs;
+}
+
 // First global beat of a section; kMusicSectionCount gives the total.
 constexpr int sectionFirstBeat(int section) {
     int beat = 0;
