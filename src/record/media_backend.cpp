@@ -1,4 +1,4 @@
-// Extension test shared by the command line and the back ends.
+// The video file type of a path, shared by the recorder and the back ends.
 #include "record/media_backend.h"
 
 #include <strings.h>
@@ -7,12 +7,14 @@
 
 namespace orv {
 
-bool knownVideoExtension(const char* path) {
-    if (!path) return false;
+VideoFileType videoFileType(const char* path) {
+    if (!path) return kUnknownVideo;
     const char* dot = std::strrchr(path, '.');
     const char* slash = std::strrchr(path, '/');
-    if (!dot || (slash && dot < slash) || dot == path || (slash && dot == slash + 1)) return false;
-    return strcasecmp(dot, ".mp4") == 0 || strcasecmp(dot, ".mkv") == 0;
+    if (!dot || (slash && dot < slash) || dot == path || (slash && dot == slash + 1)) return kUnknownVideo;
+    if (strcasecmp(dot, ".mp4") == 0) return kMp4Video;
+    if (strcasecmp(dot, ".mkv") == 0) return kMkvVideo;
+    return kUnknownVideo;
 }
 
 }  // namespace orv

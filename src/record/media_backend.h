@@ -61,8 +61,12 @@ public:
     virtual int decodeAudio(const uint8_t* data, size_t size, std::vector<int16_t>* out) = 0;
 };
 
-// True when `path` ends in an extension a VideoWriter knows (".mp4",
-// ".mkv", any case).
-bool knownVideoExtension(const char* path);
+// The kinds of video file a VideoWriter makes, named by the path's
+// extension (any case): ".mp4" and ".mkv".
+enum VideoFileType : int { kUnknownVideo = 0, kMp4Video = 1, kMkvVideo = 2 };
+VideoFileType videoFileType(const char* path);
+
+// True when `path` ends in an extension a VideoWriter knows.
+inline bool knownVideoExtension(const char* path) { return videoFileType(path) != kUnknownVideo; }
 
 }  // namespace orv

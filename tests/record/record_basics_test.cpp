@@ -186,6 +186,9 @@ TEST(MediaBackend, KnownVideoExtensions) {
     for (const char* bad : {"a.avi", "mp4", "dir.mp4/x", ".mp4", "d/.mkv", "a.mp4.part", ""})
         EXPECT_FALSE(knownVideoExtension(bad)) << bad;
     EXPECT_FALSE(knownVideoExtension(nullptr));
+    // The type chooses the container and codecs.
+    EXPECT_EQ(videoFileType("/x.y/c.Mp4"), kMp4Video);
+    EXPECT_EQ(videoFileType("dir/b.MKV"), kMkvVideo);
 }
 
 }  // namespace

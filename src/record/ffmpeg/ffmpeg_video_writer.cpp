@@ -9,10 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <strings.h>
-
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace orv::ffmpeg {
@@ -29,11 +26,6 @@ std::string avText(int code) {
     return text;
 }
 
-struct Container {
-    const char* format;       // libavformat muxer
-    bool lossless;
-};
-
 class FfmpegVideoWriter final : public VideoWriter {
 public:
     ~FfmpegVideoWriter() override { discard(); }
@@ -43,18 +35,13 @@ public:
         path_ = path ? path : "";
         temporary_ = path_ + ".part";
         settings_ = settings;
-        const char* dot = std::strrchr(path_.c_str(), '.');
-        Container container{};
-        if (dot && strcasecmp(dot, ".mp4") == 0)
-            container = {"mp4", false};
-        else if (dot && strcasecmp(dot, ".mkv") == 0)
-            container = {"matroska", true};
-        else
-            return fail(path_ + ": unknown video type (use .mp4 or .mkv)");
-        lossless_ = container.lossless;
+        const VideoFileType type = videoFileType(path_.c_str());
+        if (type == kUnknownVideo) return fail(path_ + ": unknown video type (use .mp4 or .mkv)");
+        lossless_ = type == kMkvVideo;
+        const char* muxer = lossless_ ? "matroska" : "mp4";
 
-        int r = avformat_alloc_output_context2(&format_, nullptr, container.format, temporary_.c_str());
-        if (r < 0 || !format_) return fail("cannot set up the " + std::string(container.format) + " muxer");
+        int r = avformat_alloc_output_context2(&format_, nullptr, muxer, temporary_.c_str());
+        if (r < 0 || !format_) return fail("cannot set up the " + std::string(muxer) + " muxer");
         if (openVideo() != 0 || openAudio() != 0) return abandon();
         r = avio_open(&format_->pb, temporary_.c_str(), AVIO_FLAG_WRITE);
         if (r < 0) {
