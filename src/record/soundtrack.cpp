@@ -59,8 +59,9 @@ void Soundtrack::schedule(const CaptureClock& clock, int startPart, int64_t iter
     SoundEffects effects;  // the live table, every cue unplayed
     for (int64_t i = 0; i < iterations; ++i) {
         const int64_t ms = clock.iterationMs(i);
-        int slots[3];
-        const int fired = takeDueSoundCues(effects, static_cast<int32_t>(ms / kDemoFrameMs), startPart, slots, 3);
+        int slots[kSoundCueCount];
+        const int fired =
+            takeDueSoundCues(effects, static_cast<int32_t>(ms / kDemoFrameMs), startPart, slots, kSoundCueCount);
         for (int k = 0; k < fired; ++k) onsets_.push_back(Onset{clock.iterationSample(i, kRecordRate), slots[k]});
     }
 }
