@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <map>
-#include <tuple>
 
 #include "content/scene_support.h"
 
@@ -42,13 +41,7 @@ struct Winding {
 // positions used exactly twice) and signed volume of one object.
 Winding windingOf(const SceneObject& o) {
     Winding w;
-    std::map<std::tuple<long, long, long>, int> weld;
-    std::vector<int> wid(o.vertices.size());
-    for (size_t i = 0; i < o.vertices.size(); ++i) {
-        const auto& v = o.vertices[i];
-        auto key = std::make_tuple(std::lround(v.x * 256), std::lround(v.y * 256), std::lround(v.z * 256));
-        wid[i] = weld.emplace(key, static_cast<int>(weld.size())).first->second;
-    }
+    const std::vector<int> wid = weldPositions(o, 256).id;
     std::map<std::pair<int, int>, int> edges;
     for (const auto& g : o.groups)
         for (size_t t = 0; t + 2 < g.triangles.size(); t += 3) {

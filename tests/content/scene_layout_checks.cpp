@@ -7,7 +7,6 @@
 #include <cmath>
 #include <map>
 #include <numeric>
-#include <tuple>
 
 #include "content/scene_support.h"
 
@@ -19,20 +18,15 @@ using namespace scenecheck;
 // The solid parts of an object: its opaque triangles split into pieces
 // that share welded vertex positions, each with its model-space box.
 std::vector<Box> solidParts(const SceneObject& o) {
-    std::map<std::tuple<long, long, long>, int> weld;
-    std::vector<int> wid(o.vertices.size());
-    for (size_t i = 0; i < o.vertices.size(); ++i) {
-        const auto& v = o.vertices[i];
-        auto key = std::make_tuple(std::lround(v.x * 64), std::lround(v.y * 64), std::lround(v.z * 64));
-        wid[i] = weld.emplace(key, static_cast<int>(weld.size())).first->second;
-    }
-    std::vector<int> parent(weld.size());
+    const Welded welded = weldPositions(o, 64);
+    const std::vector<int>& wid = welded.id;
+    std::vector<int> parent(welded.count);
     std::iota(parent.begin(), parent.end(), 0);
     auto find = [&](int a) {
         while (parent[a] != a) a = parent[a] = parent[parent[a]];
         return a;
     };
-    std::vector<bool> used(weld.size(), false);
+    std::vector<bool> used(welded.count, false);
     for (const auto& g : o.groups) {
         if (!g.material || g.material->opacity < 1.0f) continue;
         for (size_t t = 0; t + 2 < g.triangles.size(); t += 3) {

@@ -11,9 +11,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "scene/scene.h"
@@ -163,6 +165,25 @@ inline void toWorld(const TransformSample& pose, const SceneVertex& v, double ou
     rotationMatrix(pose.rotation, r);
     double p[3] = {v.x, v.y, v.z};
     for (int j = 0; j < 3; ++j) out[j] = p[0] * r[0][j] + p[1] * r[1][j] + p[2] * r[2][j] + pose.position[j];
+}
+
+// Vertices welded by position: `id[i]` numbers vertex i's position rounded
+// to 1/`perUnit`, so seams between faces count as shared; `count` ids.
+struct Welded {
+    std::vector<int> id;
+    int count = 0;
+};
+inline Welded weldPositions(const SceneObject& o, float perUnit) {
+    std::map<std::tuple<long, long, long>, int> weld;
+    Welded w;
+    w.id.resize(o.vertices.size());
+    for (size_t i = 0; i < o.vertices.size(); ++i) {
+        const auto& v = o.vertices[i];
+        auto key = std::make_tuple(std::lround(v.x * perUnit), std::lround(v.y * perUnit), std::lround(v.z * perUnit));
+        w.id[i] = weld.emplace(key, static_cast<int>(weld.size())).first->second;
+    }
+    w.count = static_cast<int>(weld.size());
+    return w;
 }
 
 // The file name in test names and failure messages.
