@@ -159,11 +159,7 @@ TEST_P(SceneFile, ClosedMeshesFaceOutwardWithMatchingNormals) {
     EXPECT_GT(closedSeen, 0) << "no solid object to check";
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, SceneFile, ::testing::ValuesIn(expectations()),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
-                             return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Generated, SceneFile, ::testing::ValuesIn(expectations()), sceneTestName);
 
 }  // namespace
 }  // namespace orv

@@ -95,11 +95,7 @@ TEST_P(SceneCulling, NoObjectIsCulledWhileAnyOfItIsInView) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, SceneCulling, ::testing::ValuesIn(expectations()),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
-                             return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Generated, SceneCulling, ::testing::ValuesIn(expectations()), sceneTestName);
 
 }  // namespace
 }  // namespace orv

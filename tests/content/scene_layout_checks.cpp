@@ -92,11 +92,7 @@ TEST_P(SceneLayout, CamerasStayClearOfSolidProps) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, SceneLayout, ::testing::ValuesIn(expectations()),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
-                             return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Generated, SceneLayout, ::testing::ValuesIn(expectations()), sceneTestName);
 
 const SceneObject* objectNamed(const Scene& scene, const std::string& name) {
     for (const auto& o : scene.objects)

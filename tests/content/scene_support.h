@@ -18,6 +18,8 @@
 #include <tuple>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "scene/scene.h"
 #include "scene/scene_loader.h"
 #include "storage/data_storage.h"
@@ -188,5 +190,10 @@ inline Welded weldPositions(const SceneObject& o, float perUnit) {
 
 // The file name in test names and failure messages.
 inline void PrintTo(const Expected& e, std::ostream* os) { *os << e.file; }
+// The file name without its extension, as a test name suffix.
+inline std::string sceneTestName(const ::testing::TestParamInfo<Expected>& info) {
+    std::string n = info.param.file;
+    return n.substr(0, n.find('.'));
+}
 
 }  // namespace orv::scenecheck
