@@ -120,6 +120,16 @@ double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+// One picture stream and one sound stream, with these codecs, at 25 frames
+// a second.
+void expectStreams(const ReadBack& file, const char* videoCodec, const char* audioCodec) {
+    EXPECT_EQ(file.streams, 2);
+    EXPECT_EQ(file.videoCodec, videoCodec);
+    EXPECT_EQ(file.audioCodec, audioCodec);
+    EXPECT_EQ(file.frameRate.num, 25);
+    EXPECT_EQ(file.frameRate.den, 1);
+}
+
 class VideoFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -147,11 +157,7 @@ TEST_F(VideoFile, LosslessMkvHoldsExactlyTheCapturedFrames) {
     ASSERT_EQ(runs[0], 0);
     ReadBack file;
     ASSERT_TRUE(readBack((dir / "clip.mkv").string(), &file));
-    EXPECT_EQ(file.streams, 2);
-    EXPECT_EQ(file.videoCodec, "ffv1");
-    EXPECT_EQ(file.audioCodec, "flac");
-    EXPECT_EQ(file.frameRate.num, 25);
-    EXPECT_EQ(file.frameRate.den, 1);
+    expectStreams(file, "ffv1", "flac");
     ASSERT_EQ(file.pictures.size(), static_cast<size_t>(kFrames));
     EXPECT_EQ(file.audioSamples, kFrames * 1764);  // FLAC: not a sample more
     for (int k = 0; k < kFrames; ++k) {
@@ -169,11 +175,7 @@ TEST_F(VideoFile, Mp4IsH264AndAacCloseToTheCapturedFrames) {
     ASSERT_EQ(runs[1], 0);
     ReadBack file;
     ASSERT_TRUE(readBack((dir / "clip.mp4").string(), &file));
-    EXPECT_EQ(file.streams, 2);
-    EXPECT_EQ(file.videoCodec, "h264");
-    EXPECT_EQ(file.audioCodec, "aac");
-    EXPECT_EQ(file.frameRate.num, 25);
-    EXPECT_EQ(file.frameRate.den, 1);
+    expectStreams(file, "h264", "aac");
     ASSERT_EQ(file.pictures.size(), static_cast<size_t>(kFrames));
     EXPECT_NEAR(file.audioSeconds, file.videoSeconds, 0.040);
     for (int k = 0; k < kFrames; k += 2) {
