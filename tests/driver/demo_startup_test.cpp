@@ -60,12 +60,16 @@ struct StartupFixture : ::testing::Test {
         fs::remove_all(dir);
     }
 
+    static std::vector<uint8_t> musicBytes() { return std::vector<uint8_t>(64, 7); }
+
     void writeArchive(const std::string& path) {
         ArchiveWriter writer;
-        std::vector<uint8_t> bytes(64, 7);
-        ASSERT_EQ(writer.add("music.mp3", bytes, 1), 0);
+        ASSERT_EQ(writer.add("music.mp3", musicBytes(), 1), 0);
         ASSERT_EQ(writer.writeTo(path.c_str()), 0);
     }
+
+    // The media double decodes the archive's "music.mp3" bytes to 10 s of quiet.
+    void decodeMusicToQuiet() { media.addDecoding(musicBytes(), std::vector<int16_t>(2 * 441000, 100)); }
 
     bool called(const std::string& prefix) const {
         return std::any_of(sound.calls.begin(), sound.calls.end(),
@@ -222,9 +226,8 @@ TEST_F(StartupFixture, CaptureCreatesItsFolderAndWritesTheRequestedFrames) {
 }
 
 TEST_F(StartupFixture, VideoWithSoundtrackFromTheMediaBackend) {
-    // The double decodes the archive's "music.mp3" bytes to 10 s of quiet.
     writeArchive("orvantika.dat");
-    media.addDecoding(std::vector<uint8_t>(64, 7), std::vector<int16_t>(2 * 441000, 100));
+    decodeMusicToQuiet();
     systems.media = &media;
     EXPECT_EQ(runDemo("w --video=clip.mkv --frames=10-12", systems), 0);
     EXPECT_TRUE(fs::exists("clip.mkv"));
@@ -249,7 +252,7 @@ TEST_F(StartupFixture, VideoWithSoundtrackFromTheMediaBackend) {
 
 TEST_F(StartupFixture, RecordingErrorsExitWith2AndLeaveNothing) {
     writeArchive("orvantika.dat");
-    media.addDecoding(std::vector<uint8_t>(64, 7), std::vector<int16_t>(2 * 441000, 100));
+    decodeMusicToQuiet();
     struct Case {
         const char* commandLine;
         bool withMedia;
@@ -276,7 +279,7 @@ TEST_F(StartupFixture, RecordingErrorsExitWith2AndLeaveNothing) {
 
 TEST_F(StartupFixture, EncoderFailureStopsTheRunAndRemovesTheFile) {
     writeArchive("orvantika.dat");
-    media.addDecoding(std::vector<uint8_t>(64, 7), std::vector<int16_t>(2 * 441000, 100));
+    decodeMusicToQuiet();
     media.failPictureAt = 1;
     systems.media = &media;
     testing::internal::CaptureStderr();
@@ -289,7 +292,7 @@ TEST_F(StartupFixture, EncoderFailureStopsTheRunAndRemovesTheFile) {
 
 TEST_F(StartupFixture, EscapeDuringARecordingLeavesNoPartialVideo) {
     writeArchive("orvantika.dat");
-    media.addDecoding(std::vector<uint8_t>(64, 7), std::vector<int16_t>(2 * 441000, 100));
+    decodeMusicToQuiet();
     systems.media = &media;
     platform.queue.push_back(MSG{nullptr, WM_KEYDOWN, VK_ESCAPE, 0});
     testing::internal::CaptureStderr();
@@ -403,7 +406,7 @@ TEST_F(StartupFixture, GoldenStartUpAndShutdown) {
     board.fileName = "board.jpg";
     kimble.textures.push_back(std::move(board));
     ArchiveWriter writer;
-    ASSERT_EQ(writer.add("music.mp3", std::vector<uint8_t>(64, 7), 1), 0);
+    ASSERT_EQ(writer.add("music.mp3", musicBytes(), 1), 0);
     ASSERT_EQ(writer.add("kimble.sol", writeScene(kimble), 1), 0);
     ASSERT_EQ(writer.writeTo("orvantika.dat"), 0);
     TimelinePlatform timelinePlatform(*graphics.callLog());
