@@ -6,7 +6,10 @@
 #include <cstdio>
 
 #include "driver/timeline.h"
+#include "overlay/greetings_credits.h"
 #include "overlay/overlay_schedule.h"
+#include "overlay/text_layer.h"
+#include "overlay/text_motion.h"
 
 namespace orv::frames {
 namespace {
@@ -50,16 +53,17 @@ void FrameCheck::textRows(int frame, int* top, int* bottom) {
     const int ms = frame * kFrameMs;
     // Greetings: one name at y 380, 48 high, rising from 100 lower and
     // wobbling by up to 30.
-    if (frame >= 2740 && frame < 3256 && (ms - 109600) / 1040 < 18) {
+    if (frame >= kGreetingsFirstFrame && frame < kGreetingsEndFrame &&
+        (ms - kGreetingsSlotOrigin) / kGreetingsSlotLength < kGreetingsCount) {
         *top = 250, *bottom = kCheckHeight;
         return;
     }
-    // Credits: 23 lines of 48 from y0, moving up one pixel every 15 ms, with
-    // a wave of up to 50 pixels either way.
-    if (frame >= 4371) {
-        const double y0 = 480.0 - (ms - 174840) * 0.0666667;
+    // Credits: lines of 48 from y0, which starts at the bottom and moves up
+    // one pixel every 15 ms, with a wave of up to 50 pixels either way.
+    if (frame >= kCreditsFirstFrame) {
+        const double y0 = 480.0 - (ms - kCreditsStartTime) * 0.0666667;
         *top = std::clamp(static_cast<int>(y0) - 64, 0, kCheckHeight);
-        *bottom = std::clamp(static_cast<int>(y0) + 23 * 48 + 64, 0, kCheckHeight);
+        *bottom = std::clamp(static_cast<int>(y0) + kCreditsLineCount * 48 + 64, 0, kCheckHeight);
     }
 }
 
