@@ -94,12 +94,14 @@ PcmSound parseWav16(const std::vector<std::uint8_t>& b) {
                 return w;
             }
             w.channels = le16(b, at + 10);
-            w.rate = int(le32(b, at + 12));
-            if (w.channels < 1 || le32(b, at + 16) != std::uint32_t(w.rate * w.channels * 2) ||
+            const std::uint32_t rate = le32(b, at + 12);
+            // In 64 bits: a wild rate must not wrap round to the byte rate given.
+            if (w.channels < 1 || rate < 1 || le32(b, at + 16) != std::uint64_t(rate) * w.channels * 2 ||
                 le16(b, at + 20) != w.channels * 2) {
                 w.error = "byte rate or block align disagree with the format";
                 return w;
             }
+            w.rate = int(rate); // below 2^31: the byte rate, twice it, fits 32 bits
             haveFormat = true;
         } else if (id == "data") {
             if (!haveFormat || size % std::uint32_t(2 * w.channels) != 0) {
