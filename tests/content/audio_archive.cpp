@@ -2,17 +2,17 @@
 // "music.mp3", "kimble.wav" and "speech.wav" load through the storage and
 // come out byte for byte as the generator wrote them; and the generator,
 // run again, writes the same bytes.
+#include "sound_reading.h"
 #include "storage/data_storage.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,17 +26,12 @@ fs::path binaryDir() {
     return binary ? binary : ".";
 }
 
-std::vector<char> readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Every sound file in `dir` equals its entry in the archive.
 void expectArchiveHolds(const fs::path& dir) {
     orv::DataStorage storage;
     ASSERT_EQ(storage.mountArchive((binaryDir() / "orvantika.dat").c_str()), 1);
     for (const char* name : {"music.mp3", "kimble.wav", "speech.wav"}) {
-        const std::vector<char> expected = readAll(dir / name);
+        const std::vector<std::uint8_t> expected = orv::audiogen::readFileBytes(dir / name);
         ASSERT_FALSE(expected.empty()) << name;
         uint32_t size = 0;
         const std::unique_ptr<uint8_t[]> data = storage.loadFile(name, &size);
