@@ -26,18 +26,10 @@ protected:
 
     // Remakes the context on the same window at 640 x 480, for comparison.
     void switchToPictureSize() {
-        delete context;
-        context = nullptr;
-        OutputSettings output;
-        output.width = targetWidth = 640;
-        output.height = targetHeight = 480;
-        output.samples = 0;
-        output.vsync = false;
-        setOutputSettings(output);
-        ASSERT_EQ(D3DXCreateContext(D3DX_HWLEVEL_RASTER, 0, window, 640, 480, &context), D3D_OK);
-        device = context->GetD3DDevice();
-        frame.assign(size_t(640) * 480 * 4, 0);
-        clearAll();
+        targetWidth = 640;
+        targetHeight = 480;
+        targetSamples = 0;
+        makeContext();
     }
 
     // A lit quad (a point light near one corner: a gradient across it) and

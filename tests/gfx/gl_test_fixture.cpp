@@ -19,14 +19,21 @@ void GlTest::SetUp() {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window = createGlTestWindow("gfx test");
     ASSERT_NE(window, nullptr) << SDL_GetError();
+    setGraphicsBackend(glGraphicsBackend());
+    ASSERT_EQ(D3DXInitialize(), D3D_OK);
+    makeContext();
+}
+
+void GlTest::makeContext() {
+    delete context;
+    context = nullptr;
+    device = nullptr;
     OutputSettings output;
     output.width = targetWidth;
     output.height = targetHeight;
     output.samples = targetSamples;
     output.vsync = false;
     setOutputSettings(output);
-    setGraphicsBackend(glGraphicsBackend());
-    ASSERT_EQ(D3DXInitialize(), D3D_OK);
     ASSERT_EQ(D3DXCreateContext(D3DX_HWLEVEL_RASTER, 0, window, 640, 480, &context), D3D_OK);
     device = context->GetD3DDevice();
     ASSERT_NE(device, nullptr);
@@ -34,7 +41,7 @@ void GlTest::SetUp() {
     context->GetTargetSize(&w, &h);
     ASSERT_EQ(w, targetWidth);
     ASSERT_EQ(h, targetHeight);
-    frame.resize(size_t(w) * h * 4);
+    frame.assign(size_t(w) * h * 4, 0);
     clearAll();
 }
 

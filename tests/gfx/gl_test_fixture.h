@@ -43,6 +43,9 @@ class GlTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // (Re)makes the context on the window with the target fields' size and
+    // sampling, and clears it.
+    void makeContext();
 
     // Reads the current frame; pixel (x, y) from the top left.
     void readFrame();
