@@ -1,8 +1,9 @@
 #include "gfx/output_settings.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
+#include <system_error>
 
 #include "gfx/present_rect.h"
 
@@ -61,22 +62,14 @@ bool parseOutputSize(const char* text, uint32_t* width, uint32_t* height) {
         *width = *height = 0;
         return true;
     }
-    const char* p = text;
-    auto number = [&p](uint32_t* out) {
-        if (*p < '0' || *p > '9') return false;
-        uint64_t value = 0;
-        while (*p >= '0' && *p <= '9') {
-            value = value * 10 + uint64_t(*p - '0');
-            if (value > 100000) return false;
-            ++p;
-        }
-        *out = uint32_t(value);
-        return true;
-    };
+    // Digits only: from_chars takes no sign, space or prefix.
+    const char* const end = text + std::strlen(text);
     uint32_t w = 0, h = 0;
-    if (!number(&w) || (*p != 'x' && *p != 'X')) return false;
-    ++p;
-    if (!number(&h) || *p != '\0' || !validOutputSize(w, h)) return false;
+    const auto [afterWidth, widthError] = std::from_chars(text, end, w);
+    if (widthError != std::errc{} || afterWidth == end || (*afterWidth != 'x' && *afterWidth != 'X'))
+        return false;
+    const auto [afterHeight, heightError] = std::from_chars(afterWidth + 1, end, h);
+    if (heightError != std::errc{} || afterHeight != end || !validOutputSize(w, h)) return false;
     *width = w;
     *height = h;
     return true;
