@@ -1,0 +1,188 @@
+// orvframefigures: picture figures per timeline part (see frame_figures.h).
+//
+//   orvframefigures [--frames A-B] [--glow F,F,...] [--csv FILE]
+//   orvframefigures --dir CAPTUREDIR [--frames A-B[,C-D...]] [--glow F,F,...] [--csv FILE]
+//
+// The first form runs the demo headless on its virtual clock, as a recorded
+// run does, for one range of frames (default: all), and measures every
+// frame in memory; run it where "orvantika.dat" is (the build folder). The
+// second form reads frames captured earlier with --capture (missing frames
+// are skipped). Prints a line per part, the bright regions at the --glow
+// frames and the top-row colour overlap of every pair of scenes seen;
+// --csv writes the figures of every judged frame. Exit code 0, or 2 when
+// the run or the files could not be read.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "driver/demo_startup.h"
+#include "frame_figures.h"
+#include "frame_picture.h"
+#include "gfx/gl/gl_backend.h"
+#include "platform/sdl/sdl_platform.h"
+#include "record/media_backend.h"
+#include "sound/mixer/mixer_sound_library.h"
+
+using namespace orv;
+using namespace orv::frames;
+
+namespace {
+
+// A video writer that encodes nothing: every picture goes to the figures.
+// Runs on the recorder's writer thread, one picture after another.
+class FigureWriter final : public VideoWriter {
+public:
+    FigureWriter(LookFigures& figures, int firstFrame) : figures_(figures), firstFrame_(firstFrame) {}
+    int open(const char*, const VideoSettings& s) override {
+        return s.width == kFigureWidth && s.height == kFigureHeight ? 0 : -1;
+    }
+    int writePicture(const uint8_t* rgba, int64_t index) override {
+        figures_.addFrame(firstFrame_ + static_cast<int>(index), rgba, 4);
+        return 0;
+    }
+    int writeSound(const int16_t*, int64_t) override { return 0; }
+    int finish() override { return 0; }
+    void discard() override {}
+    const char* error() const override { return "the figures take 640 x 480 pictures only"; }
+
+private:
+    LookFigures& figures_;
+    int firstFrame_;
+};
+
+// The media seam of a measuring run: pictures to the figures, and a silent
+// soundtrack.
+class FigureMedia final : public MediaBackend {
+public:
+    FigureMedia(LookFigures& figures, int firstFrame) : figures_(figures), firstFrame_(firstFrame) {}
+    std::unique_ptr<VideoWriter> createVideoWriter() override {
+        return std::make_unique<FigureWriter>(figures_, firstFrame_);
+    }
+    int decodeAudio(const uint8_t*, size_t, std::vector<int16_t>* out) override {
+        out->assign(2, 0);
+        return 0;
+    }
+
+private:
+    LookFigures& figures_;
+    int firstFrame_;
+};
+
+[[noreturn]] void exitAtOnce(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: orvframefigures [--dir CAPTUREDIR] [--frames A-B[,C-D...]] [--glow F,F,...] [--csv FILE]\n");
+    return 2;
+}
+
+struct Range {
+    int first, last;
+};
+
+// "A-B,C,D-E": false on anything else or frames outside the demo.
+bool parseRanges(const char* text, std::vector<Range>* out) {
+    out->clear();
+    std::string s = text;
+    size_t at = 0;
+    while (at <= s.size()) {
+        const size_t comma = std::min(s.find(',', at), s.size());
+        const std::string item = s.substr(at, comma - at);
+        Range r{};
+        char tail = 0;
+        if (std::sscanf(item.c_str(), "%d-%d%c", &r.first, &r.last, &tail) != 2) {
+            if (std::sscanf(item.c_str(), "%d%c", &r.first, &tail) != 1) return false;
+            r.last = r.first;
+        }
+        if (r.first < 0 || r.last > 4909 || r.first > r.last) return false;
+        out->push_back(r);
+        at = comma + 1;
+    }
+    return !out->empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir, csvPath;
+    std::vector<Range> ranges{{0, 4909}};
+    std::vector<Range> glow;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) {
+            dir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--csv") && i + 1 < argc) {
+            csvPath = argv[++i];
+        } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
+            if (!parseRanges(argv[++i], &ranges)) return usage();
+        } else if (!std::strcmp(argv[i], "--glow") && i + 1 < argc) {
+            if (!parseRanges(argv[++i], &glow)) return usage();
+        } else {
+            return usage();
+        }
+    }
+    LookFigures figures;
+    std::vector<int> glowFrames;
+    for (const Range& r : glow)
+        for (int f = r.first; f <= r.last; ++f) glowFrames.push_back(f);
+    figures.setGlowFrames(glowFrames);
+
+    if (!dir.empty()) {
+        RgbPicture picture;
+        for (const Range& r : ranges)
+            for (int f = r.first; f <= r.last; ++f) {
+                if (!readPng(captureFileName(dir, f), picture)) continue;
+                if (picture.width != kFigureWidth || picture.height != kFigureHeight) {
+                    std::fprintf(stderr, "orvframefigures: frame %d is not 640 x 480\n", f);
+                    return 2;
+                }
+                figures.addFrame(f, picture.rgb.data(), 3);
+            }
+    } else {
+        if (ranges.size() != 1) {
+            std::fprintf(stderr, "orvframefigures: a run of the demo takes one range of frames\n");
+            return 2;
+        }
+        // As in any recorded run: no sound card needed, nothing played aloud.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        auto platform = createSdlPlatform();
+        auto sound = createMixerSoundLibrary();
+        FigureMedia media(figures, ranges[0].first);
+        DemoSystems systems;
+        systems.platform = platform.get();
+        systems.sound = sound.get();
+        systems.graphics = glGraphicsBackend();
+        systems.exitProcess = exitAtOnce;
+        systems.media = &media;
+        // The file name only picks the writer's kind; FigureWriter writes nothing.
+        const std::string commandLine = "--video=orvframefigures.mkv --frames=" + std::to_string(ranges[0].first) +
+                                        "-" + std::to_string(ranges[0].last);
+        if (runDemo(commandLine.c_str(), systems) != 0) {
+            std::fprintf(stderr, "orvframefigures: the demo run failed\n");
+            return 2;
+        }
+    }
+    if (figures.frames().empty()) {
+        std::fprintf(stderr, "orvframefigures: no frames judged\n");
+        return 2;
+    }
+    if (!csvPath.empty()) {
+        FILE* out = std::fopen(csvPath.c_str(), "w");
+        if (!out) {
+            std::fprintf(stderr, "orvframefigures: cannot write %s\n", csvPath.c_str());
+            return 2;
+        }
+        std::fprintf(out, "frame,part,colourfulness,luma_std,edge_density,motion\n");
+        for (const FrameLook& f : figures.frames())
+            std::fprintf(out, "%d,%d,%.2f,%.2f,%.4f,%.2f\n", f.frame, LookFigures::partOf(f.frame), f.colourfulness,
+                         f.lumaStd, f.edgeDensity, f.motion);
+        std::fclose(out);
+    }
+    std::fputs(describe(figures).c_str(), stdout);
+    return 0;
+}
