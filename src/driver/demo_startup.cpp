@@ -1,17 +1,18 @@
 #include "driver/demo_startup.h"
 
-#include <chrono>
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <numeric>
 #include <string>
-#include <vector>
 
+#include "base/picture_space.h"
+#include "base/timeline.h"
 #include "driver/demo_clock.h"
+#include "driver/demo_host.h"
+#include "driver/demo_state.h"
 #include "driver/frame_loop.h"
-#include "driver/timeline.h"
+#include "driver/run_summary.h"
+#include "driver/usage_text.h"
 #include "gfx/d3dx.h"
 #include "gfx/graphics_backend.h"
 #include "gfx/output_settings.h"
@@ -22,12 +23,9 @@
 #include "overlay/flare_nodes.h"
 #include "overlay/scene_effects.h"
 #include "overlay/text_layer.h"
-#include "record/capture_clock.h"
-#include "record/frame_timing.h"
-#include "record/progress_meter.h"
-#include "record/recorder.h"
 #include "platform/platform.h"
-#include "render/frame_render.h"
+#include "record/capture_clock.h"
+#include "record/recorder.h"
 #include "scene/scene.h"
 #include "scene/scene_loader.h"
 #include "scene/sky_box.h"
@@ -47,26 +45,9 @@ constexpr int kOctreeThreshold = 100;
 constexpr const char* kOverlayPictureNames[kOverlayPictureCount] = {
     "demologo.jpg", "niiplogo.jpg", "blankwhite.jpg", "noise128.jpg", "grfilmsm.jpg", "blankblack.jpg",
 };
-constexpr int kFlarePictureCount = 2;
 constexpr const char* kFlarePictureNames[kFlarePictureCount] = {
     "starflaremagenta.jpg",
     "Flarenew.jpg",
-};
-
-// Process-wide content, created at start-up and alive until the process
-// ends (the window-destroy road leaves without freeing it).
-struct DemoState {
-    LaunchOptions options;
-    const DemoSystems* systems = nullptr;
-    std::unique_ptr<DataStorage> storage;
-    FSOUND_STREAM* music = nullptr;
-    HWND window = nullptr;
-    std::unique_ptr<Scene> scenes[kSceneCount];
-    IDirectDrawSurface7* overlayPictures[kOverlayPictureCount] = {};
-    IDirectDrawSurface7* flarePictures[kFlarePictureCount] = {};
-    std::unique_ptr<SkyBox> skyBoxes[2];
-    SoundEffects cues;
-    Recorder* recorder = nullptr;  // a recorded run's, while it runs
 };
 
 DemoState* gState = nullptr;
@@ -90,239 +71,12 @@ intptr_t windowProcedure(HWND, uint32_t message, uintptr_t wParam, intptr_t) {
     return 0;
 }
 
-// The loop's view of the running program. On the virtual clock (capture,
-// video, bench) iteration i sees exactly the CaptureClock's time; only the
-// frames asked for are drawn, handed to the recorder (before presenting:
-// the presented buffer is not readable) or timed, with a progress line.
-class DemoHost final : public FrameLoopHost, public ClockSource {
-public:
-    DemoHost(DemoState& state, const CaptureClock& clock, Recorder* recorder, int64_t plannedFrames)
-        : state_(state),
-          clock_(clock),
-          recorder_(recorder),
-          timing_(state.options.bench ? plannedFrames : 0),
-          meter_(stderr, isTerminal(stderr), runLabel(state.options), plannedFrames),
-          liveTiming_(state.options.frameTimes && !state.options.virtualClock() ? kLiveTimingFrames : 0) {}
-
-    bool virtualClock() const { return state_.options.virtualClock(); }
-    bool drawing() const {
-        return !virtualClock() || (currentFrame >= state_.options.captureFirst &&
-                                   currentFrame <= state_.options.captureLast);
-    }
-
-    int32_t musicTimeMs() override {
-        return state_.systems->sound->FSOUND_Stream_GetTime(state_.music);
-    }
-    uint32_t tickCountMs() override {
-        if (!virtualClock()) return state_.systems->platform->tickCount();
-        return static_cast<uint32_t>(clock_.iterationMs(iteration_) - clock_.runStartMs);
-    }
-    double clockFractionMs() override {
-        if (!virtualClock() || clock_.stepDenominator <= 1) return 0.0;
-        return double(iteration_ * clock_.stepNumerator % clock_.stepDenominator) /
-               clock_.stepDenominator;
-    }
-
-    int32_t frameCount(int s) override { return usable(s) ? state_.scenes[s]->frameCount : 0; }
-    int32_t cameraCount(int s) override { return usable(s) ? state_.scenes[s]->cameraCount : 0; }
-    void seekMusic(int32_t ms) override {
-        state_.systems->sound->FSOUND_Stream_SetTime(state_.music, ms);
-    }
-    void beginFrame() override {
-        if (!drawing()) return;
-        if (virtualClock()) frameStart_ = Steady::now();
-        orv::beginFrame();
-    }
-    void renderFrame(int s, int32_t frame, int32_t camera, float phase) override {
-        Scene& scene = *state_.scenes[s];
-        scene.currentCamera = camera;
-        if (drawing()) orv::renderFrame(renderer(), scene, frame, phase);
-    }
-    void drawnCounts(int s, int32_t* polygons, int32_t* vertices, int32_t* objects) override {
-        const Scene* scene = state_.scenes[s].get();
-        *polygons = scene ? scene->drawnPolygons : 0;
-        *vertices = scene ? scene->drawnVertices : 0;
-        *objects = scene ? scene->drawnObjects : 0;
-    }
-    void drawDebugText(float x, float y, uint32_t colour, const char* text) override {
-        if (drawing()) orv::drawDebugText(x, y, colour, text);
-    }
-    void endFrame() override {
-        if (!drawing()) return;
-        // Pictures are numbered by output frame from demo time 0: at 25 a
-        // second that is the demo frame.
-        if (recorder_) recorder_->frameDrawn(static_cast<int32_t>(pictureNumber()));
-        orv::endFrame();
-        if (!virtualClock()) {
-            if (state_.options.frameTimes) timeLiveFrame();
-            return;
-        }
-        if (state_.options.bench) {
-            finishFrame();
-            timing_.add(std::chrono::duration<double, std::milli>(Steady::now() - frameStart_).count());
-        }
-        ++framesDone_;
-        meter_.update(framesDone_, elapsedSeconds());
-    }
-    void runSoundCues() override {
-        orv::runSoundCues(*state_.systems->sound, state_.cues, currentFrame, state_.options.startPart);
-        if (virtualClock()) {
-            ++iteration_;
-            // Done when the next output frame lies past the last demo frame.
-            const int64_t next = clock_.iterationMs(iteration_) / kFrameMs;
-            if (next > state_.options.captureLast || (recorder_ && recorder_->failed()))
-                state_.systems->platform->postMessage(state_.window, WM_QUIT, 0, 0);
-        }
-    }
-
-    void startRun() { runStart_ = Steady::now(); }
-    double elapsedSeconds() const {
-        return std::chrono::duration<double>(Steady::now() - runStart_).count();
-    }
-    int64_t framesDone() const { return framesDone_; }
-    // Demo seconds one output frame stands for.
-    double secondsPerFrame() const {
-        return double(clock_.stepNumerator) / (1000.0 * clock_.stepDenominator);
-    }
-    const FrameTiming& timing() const { return timing_; }
-    ProgressMeter& meter() { return meter_; }
-
-private:
-    using Steady = std::chrono::steady_clock;
-
-    static const char* runLabel(const LaunchOptions& options) {
-        if (options.bench) return "bench";
-        return options.videoPath.empty() ? "capture" : "video";
-    }
-
-    // The output frame this iteration draws, counted from demo time 0.
-    int64_t pictureNumber() const {
-        return int64_t(clock_.runStartMs) * clock_.stepDenominator / clock_.stepNumerator + iteration_;
-    }
-
-    // On screen with --frame-times: the time from one presented frame to the
-    // next, and every 10 s a line with what the run has shown so far.
-    void timeLiveFrame() {
-        const Steady::time_point now = Steady::now();
-        if (livePresented_ > 0)
-            liveTiming_.add(std::chrono::duration<double, std::milli>(now - lastPresent_).count());
-        else
-            liveStart_ = now;
-        ++livePresented_;
-        lastPresent_ = now;
-        const double seconds = std::chrono::duration<double>(now - liveStart_).count();
-        if (seconds < nextReport_) return;
-        nextReport_ += 10.0;
-        const FrameTimingSummary t = liveTiming_.summary();
-        std::fprintf(stderr,
-                     "frame times over %.0f s: %lld frames, %.1f fps; p50 %.1f ms, p95 %.1f ms, "
-                     "p99 %.1f ms, max %.1f ms\n",
-                     seconds, static_cast<long long>(t.frames), t.fps, t.p50Ms, t.p95Ms, t.p99Ms,
-                     t.maxMs);
-    }
-
-    bool usable(int s) const {
-        const Scene* scene = state_.scenes[s].get();
-        return scene && scene->frameCount > 0 && scene->cameraCount > 0;
-    }
-
-    DemoState& state_;
-    CaptureClock clock_;
-    Recorder* recorder_;
-    FrameTiming timing_;
-    ProgressMeter meter_;
-    int64_t iteration_ = 0;
-    int64_t framesDone_ = 0;
-    static constexpr int64_t kLiveTimingFrames = 60 * 60 * 240;  // an hour at 240 Hz
-    FrameTiming liveTiming_;
-    int64_t livePresented_ = 0;
-    double nextReport_ = 10.0;
-    Steady::time_point liveStart_ = Steady::now();
-    Steady::time_point lastPresent_ = Steady::now();
-    Steady::time_point runStart_ = Steady::now();
-    Steady::time_point frameStart_ = Steady::now();
-};
-
-// Sizes for the summary line, in the unit that reads best.
-std::string byteText(int64_t bytes) {
-    char text[32];
-    if (bytes >= 1000000000)
-        std::snprintf(text, sizeof text, "%.2f GB", bytes / 1e9);
-    else if (bytes >= 1000000)
-        std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
-    else
-        std::snprintf(text, sizeof text, "%.1f kB", bytes / 1e3);
-    return text;
-}
-
-// The one line that ends a capture, video or bench run.
-std::string summaryLine(const LaunchOptions& options, DemoHost& host, const Recorder& recorder) {
-    char line[512];
-    const double seconds = host.elapsedSeconds();
-    const int64_t frames = host.framesDone();
-    // The run's demo time: 40 ms a frame at 25 frames a second.
-    const double realTime = frames * host.secondsPerFrame();
-    if (options.bench) {
-        const FrameTimingSummary t = host.timing().summary();
-        std::snprintf(line, sizeof line,
-                      "bench: %lld frames in %.1f s, %.1f fps (%.2f x real time); frame time p50 %.1f ms, "
-                      "p95 %.1f ms, p99 %.1f ms, max %.1f ms",
-                      static_cast<long long>(frames), seconds, seconds > 0 ? frames / seconds : 0.0,
-                      realTime > 0 ? seconds / realTime : 0.0, t.p50Ms, t.p95Ms, t.p99Ms, t.maxMs);
-        return line;
-    }
-    const RecordingTotals& totals = recorder.totals();
-    std::string outputs;
-    if (!options.captureDir.empty()) {
-        outputs += options.captureDir + "/: " + std::to_string(totals.frames) + " PNG files " +
-                   byteText(totals.pictureBytes);
-        if (totals.soundtrackBytes > 0) outputs += ", soundtrack.wav " + byteText(totals.soundtrackBytes);
-    }
-    if (!options.videoPath.empty()) {
-        if (!outputs.empty()) outputs += "; ";
-        outputs += options.videoPath + " " + byteText(totals.videoBytes);
-    }
-    std::snprintf(line, sizeof line, "%s: %lld frames in %.1f s, %.1f fps (%.2f x real time); %s",
-                  options.videoPath.empty() ? "capture" : "video", static_cast<long long>(frames), seconds,
-                  seconds > 0 ? frames / seconds : 0.0, realTime > 0 ? seconds / realTime : 0.0,
-                  outputs.c_str());
-    return line;
-}
-
 int fail(Platform& platform, const char* text, const char* caption, uint32_t type, int code) {
     platform.messageBox(nullptr, text, caption, type);
     return code;
 }
 
 }  // namespace
-
-const char* usageText() {
-    return "usage: orvantika [m] [w] [debug] [classic] [PART] [--capture=DIR] [--video=FILE]\n"
-           "                 [--bench] [--frames=FIRST-LAST] [--size=WxH] [--fps=N]\n"
-           "  m                  choose the graphics device\n"
-           "  w                  run in a 640 x 480 window instead of fullscreen\n"
-           "  debug              show frame rate, counters, time, part, camera and frame\n"
-           "  classic            step the animation at 25 frames a second, as it was baked\n"
-           "  PART               start at timeline part 1..15\n"
-           "  --capture=DIR      write every frame as DIR/frame_NNNNN.png and the sound as\n"
-           "                     DIR/soundtrack.wav, on a 40 ms virtual clock (DIR is created)\n"
-           "  --video=FILE       write the frames and the sound as one video file:\n"
-           "                     .mp4 (H.264 + AAC) or .mkv (lossless FFV1 + FLAC)\n"
-           "  --bench            draw on the virtual clock, write nothing, print frame rate\n"
-           "                     and frame-time percentiles\n"
-           "  --frames=A-B       with --capture, --video or --bench: only demo frames A..B (0..4909)\n"
-           "  --size=WxH         draw at this 4:3 size (capture, video, bench: 640x480 by\n"
-           "                     default; on screen the window's size, or 640x480 on a\n"
-           "                     software rasteriser)\n"
-           "  --size=native      on screen: the window's size even on a software rasteriser\n"
-           "  --msaa=N           samples a pixel: 0 (none), 2, 4, 8 (default: 4 where offered;\n"
-           "                     none on a software rasteriser or at the default capture size)\n"
-           "  --frame-times      on screen: print frame-time statistics every 10 s on stderr\n"
-           "  --fps=N            output frames a second of --capture, --video and --bench\n"
-           "                     (default 25; in between, motion is interpolated; PNGs are\n"
-           "                     numbered by output frame, --frames still names demo frames)\n"
-           "Escape or F12 ends the demo.\n";
-}
 
 int runDemo(const char* commandLine, const DemoSystems& systems) {
     DemoState state;
@@ -447,7 +201,7 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     if (D3DXInitialize() < 0) {
         return 0;
     }
-    state.window = platform.createWindow(kWindowTitle, 640, 480, options.fullscreen, windowProcedure);
+    state.window = platform.createWindow(kWindowTitle, kFrameWidth, kFrameHeight, options.fullscreen, windowProcedure);
     if (!state.window) {
         // Nothing can be shown without a window: a start-up failure like the
         // others, reported and ended with code 1.
@@ -525,7 +279,12 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
         std::fprintf(stderr, "orvantika: %s\n", recorder.error());
         result = 2;
     } else if (options.virtualClock()) {
-        const std::string summary = summaryLine(options, host, recorder);
+        RunFigures figures;
+        figures.frames = host.framesDone();
+        figures.seconds = host.elapsedSeconds();
+        figures.secondsPerFrame = host.secondsPerFrame();
+        figures.timing = host.timing().summary();
+        const std::string summary = summaryLine(options, figures, recorder.totals());
         host.meter().finish(options.bench ? nullptr : summary.c_str());
         if (options.bench) std::printf("%s\n", summary.c_str());
     }

@@ -1,5 +1,7 @@
 // The program's whole run: command line, start-up in its fixed order, the
-// frame loop, the orderly shutdown. Every start-up failure is reported once
+// frame loop, the orderly shutdown. The loop's host is demo_host.h, the
+// closing line of a recorded run run_summary.h, the --help text
+// usage_text.h. Every start-up failure is reported once
 // (message box, always also on stderr) and ends the run with its exit code.
 // The seams it runs on (platform, sound library, graphics back end) are
 // handed in, so tests run it on doubles.
@@ -28,8 +30,5 @@ struct DemoSystems {
 // Runs the demo for the command-line text after the program name and
 // returns the process exit code. Main thread; once per process.
 int runDemo(const char* commandLine, const DemoSystems& systems);
-
-// The usage text for --help.
-const char* usageText();
 
 }  // namespace orv

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/timeline.h"
+#include "base/timeline.h"
 
 namespace orv {
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/timeline.h"
+
 namespace orv {
 
 struct LaunchOptions {
@@ -23,7 +25,7 @@ struct LaunchOptions {
     std::string videoPath;      // non-empty: write a video file, virtual clock
     bool bench = false;         // draw on the virtual clock, write nothing, time it
     int captureFirst = 0;       // demo frames, inclusive (--frames)
-    int captureLast = 4909;
+    int captureLast = kDemoLastFrame;
 
     // Capture, video and bench runs play on the virtual clock.
     bool virtualClock() const { return bench || !captureDir.empty() || !videoPath.empty(); }

@@ -52,10 +52,10 @@ static HRESULT checkRequest(ContextRequest& request) {
     const bool fullscreen = (request.flags & D3DX_CONTEXT_FULLSCREEN) != 0;
     if (request.backBuffers == 0 || (request.backBuffers > 1 && !fullscreen))
         return D3DXERR_INVALIDPARAMETER;
-    if (request.width == D3DX_DEFAULT) request.width = 640;
-    if (request.height == D3DX_DEFAULT) request.height = 480;
+    if (request.width == D3DX_DEFAULT) request.width = kFrameWidth;
+    if (request.height == D3DX_DEFAULT) request.height = kFrameHeight;
     // Every back end draws into a fixed 640 x 480 target.
-    if (request.width != 640 || request.height != 480) return D3DXERR_CAPSNOTSUPPORTED;
+    if (request.width != kFrameWidth || request.height != kFrameHeight) return D3DXERR_CAPSNOTSUPPORTED;
     if (request.colourBits != D3DX_DEFAULT && request.colourBits != 16 &&
         request.colourBits != 24 && request.colourBits != 32)
         return D3DXERR_CAPSNOTSUPPORTED;

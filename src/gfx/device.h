@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "base/picture_space.h"
 #include "gfx/d3d_types.h"
 
 namespace orv {
@@ -139,8 +140,8 @@ public:
     // The size in pixels the 640 x 480 picture is drawn at. Back ends that
     // draw at the picture's own size need not say so.
     virtual void GetTargetSize(uint32_t* width, uint32_t* height) {
-        if (width) *width = 640;
-        if (height) *height = 480;
+        if (width) *width = kFrameWidth;
+        if (height) *height = kFrameHeight;
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "base/picture_space.h"
 #include "gfx/d3d_types.h"
 #include "gfx/device.h"
 #include "platform/platform.h"
@@ -26,8 +27,8 @@ struct ContextRequest {
     uint32_t depthBits = D3DX_DEFAULT;
     uint32_t stencilBits = D3DX_DEFAULT;
     uint32_t backBuffers = 1;
-    uint32_t width = 640;
-    uint32_t height = 480;
+    uint32_t width = kFrameWidth;
+    uint32_t height = kFrameHeight;
     uint32_t refreshRate = D3DX_DEFAULT;
 };
 

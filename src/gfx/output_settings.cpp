@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/picture_space.h"
 #include "gfx/present_rect.h"
 
 namespace orv {
@@ -13,7 +14,6 @@ namespace {
 
 OutputSettings gSettings;
 
-constexpr uint32_t kPictureWidth = 640, kPictureHeight = 480;
 constexpr int32_t kPreferredSamples = 4;
 
 }  // namespace
@@ -24,13 +24,13 @@ void setOutputSettings(const OutputSettings& settings) { gSettings = settings; }
 
 TargetChoice chooseTarget(const OutputSettings& settings, int drawableWidth, int drawableHeight,
                           bool softwareRasteriser, int32_t maxSamples, uint32_t maxSize) {
-    TargetChoice choice{kPictureWidth, kPictureHeight, 0};
+    TargetChoice choice{kFrameWidth, kFrameHeight, 0};
     if (settings.width > 0 && settings.height > 0) {
         choice.width = settings.width;
         choice.height = settings.height;
     } else if (!softwareRasteriser || settings.nativeOnSoftware) {
-        const PresentRect r = presentRect(drawableWidth, drawableHeight, int(kPictureWidth),
-                                          int(kPictureHeight));
+        const PresentRect r = presentRect(drawableWidth, drawableHeight, int(kFrameWidth),
+                                          int(kFrameHeight));
         if (r.width > 0 && r.height > 0) {
             choice.width = uint32_t(r.width);
             choice.height = uint32_t(r.height);

@@ -50,16 +50,16 @@ ID3DXContext* createContextWithFallbacks(uint32_t device, HWND window, bool full
     for (uint32_t mode : modes) {
         ID3DXContext* context = nullptr;
         if (SUCCEEDED(D3DXCreateContextEx(device, mode, window, nullptr, 32, D3DX_DEFAULT,
-                                          D3DX_DEFAULT, D3DX_DEFAULT, 2, 640, 480,
+                                          D3DX_DEFAULT, D3DX_DEFAULT, 2, kFrameWidth, kFrameHeight,
                                           D3DX_DEFAULT, &context)) &&
             context)
             return context;
         if (SUCCEEDED(D3DXCreateContextEx(device, mode, window, nullptr, D3DX_DEFAULT,
-                                          D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 2, 640, 480,
+                                          D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 2, kFrameWidth, kFrameHeight,
                                           D3DX_DEFAULT, &context)) &&
             context)
             return context;
-        if (SUCCEEDED(D3DXCreateContext(device, mode, window, 640, 480, &context)) && context)
+        if (SUCCEEDED(D3DXCreateContext(device, mode, window, kFrameWidth, kFrameHeight, &context)) && context)
             return context;
     }
     return nullptr;

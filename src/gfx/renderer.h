@@ -8,14 +8,13 @@
 
 #include <cstdint>
 
+#include "base/picture_space.h"
 #include "gfx/d3d_types.h"
 #include "gfx/device.h"
 #include "platform/platform.h"
 
 namespace orv {
 
-constexpr uint32_t kFrameWidth = 640;
-constexpr uint32_t kFrameHeight = 480;
 constexpr uint32_t kMainVertexCount = 50000;  // format 0x212
 constexpr uint32_t kSkyVertexCount = 192;     // format 0x1E2
 

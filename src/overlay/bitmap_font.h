@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/picture_space.h"
 #include "gfx/device.h"
 
 namespace orv {
@@ -64,7 +65,7 @@ public:
     int glyphCount = 0;
     std::unique_ptr<Glyph[]> glyphs;                // entry i is the character 33 + i
     TextMotion* motion = nullptr;
-    int clipLeft = 0, clipRight = 640, clipTop = 0, clipBottom = 480;
+    int clipLeft = 0, clipRight = kFrameWidth, clipTop = 0, clipBottom = kFrameHeight;
     int32_t time = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/timeline.h"
 #include "gfx/device.h"
 #include "gfx/renderer.h"
 
@@ -41,12 +42,6 @@ const OverlayRow kOverlaySchedule[kOverlayRowCount] = {
     {4800, 4885, 0, 255, 5, 0},
     {4886, 4920, 255, 255, 5, 0},  // holds black past the last frame
 };
-
-namespace {
-
-constexpr int32_t kFrameMs = 40;
-
-}  // namespace
 
 int32_t OverlayNoise::next() {
     seed = seed * 1103515245u + 12345u;

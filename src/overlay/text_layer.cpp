@@ -3,16 +3,15 @@
 // run started part-way (a start-part seek) shows them where a full run would.
 #include "overlay/text_layer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "overlay/bitmap_font.h"
 #include "overlay/greetings_credits.h"
 #include "overlay/text_motion.h"
 
 namespace orv {
 namespace {
-
-constexpr float kGreetingsX = 50, kGreetingsY = 380, kTextSize = 48;
-constexpr float kCreditsX = 50, kCreditsTopAtStart = 480;
-constexpr float kCreditsSpeed = 0.06666667f;  // pixels per ms
 
 bool g_creditsStarted = false;
 int32_t g_creditsStartTime = 0;
@@ -43,6 +42,28 @@ void textLayer(IDirect3DDevice7* device, int32_t currentTime, int32_t currentFra
                         static_cast<float>(currentTime - g_creditsStartTime) * kCreditsSpeed;
         font->drawText(kCreditsX, y, kTextSize, kCreditsText);
     }
+}
+
+void textLayerRows(int32_t currentTime, int32_t currentFrame, int* top, int* bottom) {
+    *top = *bottom = 0;
+    float first = 0, last = 0;
+    if (currentFrame >= kGreetingsFirstFrame && currentFrame < kGreetingsEndFrame) {
+        const int32_t slot = (currentTime - kGreetingsSlotOrigin) / kGreetingsSlotLength;
+        if (slot < 0 || slot >= kGreetingsCount) return;
+        first = kGreetingsY - kGreetingsWobble;
+        last = kGreetingsY + kGreetingsRise + kGreetingsWobble + kTextSize + kGreetingsGrowth;
+    } else if (currentFrame >= kCreditsFirstFrame) {
+        const float y = kCreditsTopAtStart - static_cast<float>(currentTime - kCreditsStartTime) * kCreditsSpeed;
+        first = y - kCreditsWave;
+        last = y + kCreditsLineCount * kTextSize + kCreditsWave + kCreditsGrowth;
+    } else {
+        return;
+    }
+    const auto row = [](float y) {
+        return static_cast<int>(std::clamp(y, 0.0f, static_cast<float>(kFrameHeight)));
+    };
+    *top = row(std::floor(first));
+    *bottom = row(std::ceil(last));
 }
 
 void resetTextLayer() {

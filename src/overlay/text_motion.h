@@ -47,4 +47,11 @@ public:
 constexpr int32_t kGreetingsSlotOrigin = 109600;  // ms, start of demo frame 2740
 constexpr int32_t kGreetingsSlotLength = 1040;    // ms
 
+// How far the motions can move a character's quad, in pixels: the greetings
+// rise from kGreetingsRise below their place, wobble up to kGreetingsWobble
+// either way and grow by up to kGreetingsGrowth; the credits' wave moves a
+// quad up to kCreditsWave either way and grows it by up to kCreditsGrowth.
+constexpr float kGreetingsRise = 100, kGreetingsWobble = 30, kGreetingsGrowth = 10;
+constexpr float kCreditsWave = 50, kCreditsGrowth = 12.5f;
+
 }  // namespace orv

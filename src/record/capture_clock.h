@@ -7,11 +7,9 @@
 
 #include <cstdint>
 
-namespace orv {
+#include "base/timeline.h"
 
-// The demo's own frames are 40 ms; it ends at 196400 ms (4910 frames).
-constexpr int32_t kDemoFrameMs = 40;
-constexpr int64_t kDemoEndMs = 196400;
+namespace orv {
 
 struct CaptureClock {
     int32_t runStartMs = 0;       // demo time of iteration 0
@@ -35,7 +33,7 @@ struct CaptureClock {
     // [firstFrame, lastFrame]: they are consecutive, so their count, with the
     // first of them in *first (may be null). 0 if none.
     int64_t iterationsInFrames(int32_t firstFrame, int32_t lastFrame, int64_t* first = nullptr) const {
-        const auto frameOf = [this](int64_t i) { return iterationMs(i) / kDemoFrameMs; };
+        const auto frameOf = [this](int64_t i) { return iterationMs(i) / kFrameMs; };
         int64_t i = 0;
         while (iterationMs(i) < kDemoEndMs && frameOf(i) < firstFrame) ++i;
         if (first) *first = i;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/picture_space.h"
+
 namespace orv {
 
 // Sound everywhere in recording: 44100 Hz, stereo, signed 16-bit,
@@ -16,8 +18,8 @@ constexpr int32_t kRecordRate = 44100;
 constexpr int kRecordChannels = 2;
 
 struct VideoSettings {
-    int width = 640;
-    int height = 480;
+    int width = static_cast<int>(kFrameWidth);
+    int height = static_cast<int>(kFrameHeight);
     int32_t rateNumerator = 25;   // pictures per second, as a fraction
     int32_t rateDenominator = 1;
 };

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/picture_space.h"
+#include "base/timeline.h"
 #include "record/capture_clock.h"
 #include "record/frame_ring.h"
 #include "record/media_backend.h"
@@ -32,11 +34,11 @@ struct RecordingPlan {
     // The demo frames asked for (inclusive); frames outside the run are
     // simply never drawn.
     int32_t firstFrame = 0;
-    int32_t lastFrame = 4909;
+    int32_t lastFrame = kDemoLastFrame;
     int startPart = 0;
     CaptureClock clock;
-    int width = 640;
-    int height = 480;
+    int width = static_cast<int>(kFrameWidth);
+    int height = static_cast<int>(kFrameHeight);
 };
 
 struct RecordingTotals {

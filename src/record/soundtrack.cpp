@@ -61,7 +61,7 @@ void Soundtrack::schedule(const CaptureClock& clock, int startPart, int64_t iter
         const int64_t ms = clock.iterationMs(i);
         int slots[kSoundCueCount];
         const int fired =
-            takeDueSoundCues(effects, static_cast<int32_t>(ms / kDemoFrameMs), startPart, slots, kSoundCueCount);
+            takeDueSoundCues(effects, static_cast<int32_t>(ms / kFrameMs), startPart, slots, kSoundCueCount);
         for (int k = 0; k < fired; ++k) onsets_.push_back(Onset{clock.iterationSample(i, kRecordRate), slots[k]});
     }
 }

@@ -11,6 +11,7 @@
 #include "tempo_map.h"
 #include "track_figures.h"
 
+#include "base/timeline.h"
 #include "storage/data_storage.h"
 
 #include <gtest/gtest.h>
@@ -169,26 +170,22 @@ TEST_F(MusicTrack, EffectsSitWithinThreeLuOfTheMusicWhereTheyPlay) {
 // accent, and each section whole bars of four with at most one turnaround
 // bar of two or three beats.
 TEST(MusicPlan, FollowsTheTimelineInWholeBars) {
-    static constexpr int kPartFrames[16] = {650, 590, 360, 364, 84, 98, 187, 182,
-                                            187, 554, 184, 185, 184, 191, 557, 353};
     static constexpr int kFlashFrames[] = {1958, 1964, 2028, 2146, 2333, 3206, 3440, 3625, 4000, 4527};
-    ASSERT_EQ(kMusicSectionCount, 16);
-    int frame = 0;
-    for (int s = 0; s < 16; ++s) {
-        EXPECT_EQ(kMusicSections[s].startMs, frame * 40) << "section " << s;
+    ASSERT_EQ(kMusicSectionCount, orv::kTimelinePartCount);
+    for (int s = 0; s < orv::kTimelinePartCount; ++s) {
+        EXPECT_EQ(kMusicSections[s].startMs, orv::partStartTime(s)) << "section " << s;
         EXPECT_NE(turnaroundBeats(s), 1) << "section " << s << " ends in a one-beat bar";
-        frame += kPartFrames[s];
     }
-    EXPECT_EQ(frame * 40, kMusicEndMs);
+    EXPECT_EQ(kMusicEndMs, orv::kDemoEndMs);
     auto hasAccent = [](int ms) {
         return std::any_of(std::begin(kMusicAccents), std::end(kMusicAccents),
                            [ms](const MusicAccent& a) { return a.timeMs == ms; });
     };
-    for (int s = 0; s < 16; ++s) {
+    for (int s = 0; s < orv::kTimelinePartCount; ++s) {
         EXPECT_TRUE(hasAccent(kMusicSections[s].startMs)) << "section " << s;
     }
     for (int f : kFlashFrames) {
-        EXPECT_TRUE(hasAccent(f * 40)) << "flash frame " << f;
+        EXPECT_TRUE(hasAccent(f * orv::kFrameMs)) << "flash frame " << f;
     }
 }
 

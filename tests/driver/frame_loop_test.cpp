@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/timeline.h"
+#include "base/timeline.h"
 #include "platform/fake_platform.h"
 #include "support/alloc_counter.h"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/timeline.h"
 #include "overlay/bitmap_font.h"
 #include "overlay/greetings_credits.h"
 #include "overlay/text_layer.h"
@@ -128,7 +129,7 @@ TEST_F(TextLayerTest, NoHeapAllocationPerFrame) {
     font_->setMotion(processGreetingsMotion());
     resetTextLayer();
     test::AllocationScope scope;
-    for (int32_t f = 0; f < 4910; ++f) textLayer(&null, f * 40, f);
+    for (int32_t f = 0; f < kDemoFrameCount; ++f) textLayer(&null, f * kFrameMs, f);
     EXPECT_EQ(scope.count(), 0u);
     EXPECT_GT(null.draws, 0);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/timeline.h"
 #include "gfx/png_writer.h"
 #include "record/ffmpeg/ffmpeg_media.h"
 #include "record/soundtrack.h"
@@ -63,11 +64,11 @@ void BM_SoundtrackFrame(benchmark::State& state) {
     track.setMusic(std::vector<int16_t>(2 * 44100 * 200, 1000));
     track.setSample(orv::kSpeechSample, std::vector<int16_t>(2 * 44100 * 3, 500));
     track.setSample(orv::kKimbleSample, std::vector<int16_t>(2 * 44100, 500));
-    track.schedule(orv::CaptureClock{}, 0, 4910);
+    track.schedule(orv::CaptureClock{}, 0, orv::kDemoFrameCount);
     std::vector<int16_t> out(2 * 1764);
     int64_t frameIndex = 0;
     for (auto _ : state) {
-        track.render((frameIndex++ % 4910) * 1764, 1764, out.data());
+        track.render((frameIndex++ % orv::kDemoFrameCount) * 1764, 1764, out.data());
         benchmark::DoNotOptimize(out.data());
     }
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/timeline.h"
 #include "record/capture_clock.h"
 #include "record/ffmpeg/ffmpeg_media.h"
 #include "record/soundtrack.h"
@@ -99,7 +100,7 @@ TEST_F(SoundtrackArchive, CueOnsetsForAFullRunAndForAStartPartThatSuppressesThem
     for (const Case& c : cases) {
         CaptureClock clock;
         clock.runStartMs = c.startPart == 0 ? 0 : c.startPart == 3 ? 64000 : 145000;
-        track.schedule(clock, c.startPart, 4910);
+        track.schedule(clock, c.startPart, kDemoFrameCount);
         ASSERT_EQ(track.onsets().size(), c.cues.size()) << "start part " << c.startPart;
         std::vector<int16_t> out(2 * 20 * kMs);
         for (const Expected& cue : c.cues) {

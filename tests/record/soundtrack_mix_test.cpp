@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/timeline.h"
 #include "record/soundtrack.h"
 #include "sound/sound_cues.h"
 #include "support/alloc_counter.h"
@@ -29,7 +30,7 @@ TEST(SoundtrackSchedule, CuesStartAtTheFramesTheLiveRunFiresThem) {
         CaptureClock clock;
         clock.runStartMs = c.runStartMs;
         Soundtrack track;
-        track.schedule(clock, c.startPart, 4910 - c.runStartMs / 40);
+        track.schedule(clock, c.startPart, kDemoFrameCount - c.runStartMs / kFrameMs);
         std::vector<std::pair<int64_t, int>> got;
         for (const Soundtrack::Onset& o : track.onsets()) {
             EXPECT_EQ(o.sample % kSamplesPerFrame, 0);

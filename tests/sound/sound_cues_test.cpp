@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/timeline.h"
 #include "sound/fake_sound_library.h"
 #include "sound/sound_cues.h"
 
@@ -61,7 +62,7 @@ TEST_F(SoundCues, StartPartDecidesWhichCuesPlay) {
         SoundEffects run;
         loadSoundSamples(fresh, run);
         fresh.calls.clear();
-        EXPECT_EQ(runFrames(fresh, run, c.startPart, everyFrame(0, 4909)), c.events) << "start part " << c.startPart;
+        EXPECT_EQ(runFrames(fresh, run, c.startPart, everyFrame(0, kDemoLastFrame)), c.events) << "start part " << c.startPart;
     }
 }
 

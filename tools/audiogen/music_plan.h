@@ -11,13 +11,15 @@
 
 #include <cstdint>
 
+#include "base/timeline.h"
+
 namespace orv::audiogen {
 
 inline constexpr int kSampleRate = 44100;
 // The file outlasts the 196.4 s timeline so the clock never runs dry.
 inline constexpr int kMusicLengthMs = 197000;
 // Everything audible has faded by the end of the last part.
-inline constexpr int kMusicEndMs = 196400;
+inline constexpr int kMusicEndMs = kDemoEndMs;
 
 // What a section is for; the composer picks its instruments from this.
 enum class Mood : std::uint8_t {

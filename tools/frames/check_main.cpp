@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/timeline.h"
 #include "driver/demo_startup.h"
 #include "frame_check.h"
 #include "frame_picture.h"
@@ -86,14 +87,14 @@ int usage() {
 
 int main(int argc, char** argv) {
     std::string dir, figuresPath;
-    int first = 0, last = 4909;
+    int first = 0, last = kDemoLastFrame;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) {
             dir = argv[++i];
         } else if (!std::strcmp(argv[i], "--figures") && i + 1 < argc) {
             figuresPath = argv[++i];
         } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%d-%d", &first, &last) != 2 || first < 0 || last > 4909 || first > last)
+            if (std::sscanf(argv[++i], "%d-%d", &first, &last) != 2 || first < 0 || last > kDemoLastFrame || first > last)
                 return usage();
         } else {
             return usage();

@@ -5,24 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "driver/timeline.h"
-#include "overlay/greetings_credits.h"
+#include "base/timeline.h"
 #include "overlay/overlay_schedule.h"
 #include "overlay/text_layer.h"
-#include "overlay/text_motion.h"
 
 namespace orv::frames {
 namespace {
 
 constexpr int kPixels = kCheckWidth * kCheckHeight;
-
-int partStartFrame(int part) { return partStartTime(part) / kFrameMs; }
-
-int partOf(int frame) {
-    for (int p = kTimelinePartCount - 1; p >= 0; --p)
-        if (frame >= partStartFrame(p)) return p;
-    return 0;
-}
 
 // The value below which `share` of the sorted values lie (nearest rank).
 double quantile(std::vector<double> v, double share) {
@@ -49,22 +39,7 @@ bool FrameCheck::underOverlay(int frame) {
 }
 
 void FrameCheck::textRows(int frame, int* top, int* bottom) {
-    *top = *bottom = 0;
-    const int ms = frame * kFrameMs;
-    // Greetings: one name at y 380, 48 high, rising from 100 lower and
-    // wobbling by up to 30.
-    if (frame >= kGreetingsFirstFrame && frame < kGreetingsEndFrame &&
-        (ms - kGreetingsSlotOrigin) / kGreetingsSlotLength < kGreetingsCount) {
-        *top = 250, *bottom = kCheckHeight;
-        return;
-    }
-    // Credits: lines of 48 from y0, which starts at the bottom and moves up
-    // one pixel every 15 ms, with a wave of up to 50 pixels either way.
-    if (frame >= kCreditsFirstFrame) {
-        const double y0 = 480.0 - (ms - kCreditsStartTime) * 0.0666667;
-        *top = std::clamp(static_cast<int>(y0) - 64, 0, kCheckHeight);
-        *bottom = std::clamp(static_cast<int>(y0) + kCreditsLineCount * 48 + 64, 0, kCheckHeight);
-    }
+    textLayerRows(frame * kFrameMs, frame, top, bottom);
 }
 
 void FrameCheck::addFrame(int frame, const uint8_t* rgba) {
@@ -144,7 +119,7 @@ std::string describe(const std::vector<PartFigures>& parts, const std::vector<Sw
     }
     for (const Swap& w : swaps) {
         std::snprintf(line, sizeof line, "frame %4d (part %d): %.0f %% of the picture changed at once\n", w.frame,
-                      partOf(w.frame), 100.0 * w.changed);
+                      partOfFrame(w.frame), 100.0 * w.changed);
         s += line;
     }
     return s;

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/picture_space.h"
+
 namespace orv::frames {
 
-constexpr int kCheckWidth = 640, kCheckHeight = 480;
+constexpr int kCheckWidth = static_cast<int>(kFrameWidth), kCheckHeight = static_cast<int>(kFrameHeight);
 
 struct FrameFigures {
     int frame = -1;
