@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "base/timeline.h"
 #include "driver/demo_startup.h"
 #include "frame_figures.h"
 #include "frame_picture.h"
@@ -100,7 +101,7 @@ bool parseRanges(const char* text, std::vector<Range>* out) {
             if (std::sscanf(item.c_str(), "%d%c", &r.first, &tail) != 1) return false;
             r.last = r.first;
         }
-        if (r.first < 0 || r.last > 4909 || r.first > r.last) return false;
+        if (r.first < 0 || r.last > kDemoLastFrame || r.first > r.last) return false;
         out->push_back(r);
         at = comma + 1;
     }
@@ -111,7 +112,7 @@ bool parseRanges(const char* text, std::vector<Range>* out) {
 
 int main(int argc, char** argv) {
     std::string dir, csvPath;
-    std::vector<Range> ranges{{0, 4909}};
+    std::vector<Range> ranges{{0, kDemoLastFrame}};
     std::vector<Range> glow;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "driver/timeline.h"
+#include "base/timeline.h"
 #include "overlay/overlay_schedule.h"
 
 namespace orv::frames {
@@ -15,8 +15,6 @@ constexpr int kPixels = kFigureWidth * kFigureHeight;
 constexpr int kChromaFloor = 24;
 constexpr int kEdgeStep = 24;
 constexpr int kCoreLuma = 235, kGlowLuma = 100;
-
-int partStartFrame(int part) { return partStartTime(part) / kFrameMs; }
 
 uint8_t lumaOf(const uint8_t* p) { return static_cast<uint8_t>((77 * p[0] + 150 * p[1] + 29 * p[2] + 128) >> 8); }
 
@@ -123,11 +121,7 @@ bool LookFigures::underOverlay(int frame) {
     return false;
 }
 
-int LookFigures::partOf(int frame) {
-    for (int p = kTimelinePartCount - 1; p >= 0; --p)
-        if (frame >= partStartFrame(p)) return p;
-    return 0;
-}
+int LookFigures::partOf(int frame) { return partOfFrame(frame); }
 
 void LookFigures::addFrame(int frame, const uint8_t* pixels, int pixelBytes) {
     for (int i = 0; i < kPixels; ++i) luma_[static_cast<size_t>(i)] = lumaOf(pixels + static_cast<size_t>(i) * pixelBytes);
@@ -215,7 +209,7 @@ std::string describe(const LookFigures& figures) {
     s += "part  frames     judged  colourful  hue bins  luma std  edges   motion (pairs)\n";
     for (const PartLook& p : figures.parts()) {
         std::snprintf(line, sizeof line, "%4d  %4d-%4d  %6d  %9.1f  %8d  %8.1f  %.4f  %6.2f (%d)\n", p.part,
-                      partStartTime(p.part) / kFrameMs, partStartTime(p.part + 1) / kFrameMs - 1, p.framesJudged,
+                      partStartFrame(p.part), partStartFrame(p.part + 1) - 1, p.framesJudged,
                       p.colourfulness, p.hueBins, p.lumaStd, p.edgeDensity, p.motion, p.motionPairs);
         s += line;
     }

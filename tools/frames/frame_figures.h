@@ -26,9 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "base/picture_space.h"
+
 namespace orv::frames {
 
-constexpr int kFigureWidth = 640, kFigureHeight = 480;
+constexpr int kFigureWidth = static_cast<int>(kFrameWidth), kFigureHeight = static_cast<int>(kFrameHeight);
 constexpr int kHueBinCount = 12;
 constexpr int kColourBinCount = 8 * 8 * 8;
 constexpr int kTopRows = 200;
