@@ -17,6 +17,7 @@
 #include "gfx/graphics_backend.h"
 #include "gfx/output_settings.h"
 #include "gfx/renderer.h"
+#include "image/missing_pictures.h"
 #include "image/texture_loader.h"
 #include "overlay/bitmap_font.h"
 #include "overlay/effect_context.h"
@@ -59,10 +60,15 @@ intptr_t windowProcedure(HWND, uint32_t message, uintptr_t wParam, intptr_t) {
         // An unfinished recording is abandoned, so no partial file stays,
         // and the run says so and ends with code 2: a script that recorded
         // must not take the missing file for a finished one.
+        // A bench cut short has no figures worth printing: it says so and
+        // ends with code 2 as well.
         int code = static_cast<int>(wParam);
         if (gState && gState->recorder && gState->recorder->unfinished()) {
             gState->recorder->abandon();
             std::fprintf(stderr, "orvantika: recording stopped before its end; no video or soundtrack was kept\n");
+            code = 2;
+        } else if (gState && gState->options.bench) {
+            std::fprintf(stderr, "orvantika: bench stopped before its end; no figures\n");
             code = 2;
         }
         freeRenderer();
@@ -76,11 +82,32 @@ int fail(Platform& platform, const char* text, const char* caption, uint32_t typ
     return code;
 }
 
+// Why no frame of --frames is played, naming the frames that are.
+std::string framesOutsideRun(const LaunchOptions& options) {
+    char text[256];
+    const int part = options.startPart;
+    if (part == 0) {
+        std::snprintf(text, sizeof text, "--frames=%d-%d names no frame of the demo, whose frames are 0-%d",
+                      options.captureFirst, options.captureLast, kDemoLastFrame);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "--frames=%d-%d names no frame played from part %d, which plays demo frames %d-%d "
+                      "(part %d itself is %d-%d)",
+                      options.captureFirst, options.captureLast, part, partStartFrame(part), kDemoLastFrame, part,
+                      partStartFrame(part), partStartFrame(part + 1) - 1);
+    }
+    return text;
+}
+
 }  // namespace
 
 int runDemo(const char* commandLine, const DemoSystems& systems) {
+    return runDemo(parseCommandLine(commandLine), systems);
+}
+
+int runDemo(const LaunchOptions& launchOptions, const DemoSystems& systems) {
     DemoState state;
-    state.options = parseCommandLine(commandLine);
+    state.options = launchOptions;
     const LaunchOptions& options = state.options;
     if (options.startPart > 15) return 1;
     if (options.help) {
@@ -95,6 +122,10 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
         std::fprintf(stderr, "orvantika: --fps sets the rate of --capture, --video and --bench\n");
         return 2;
     }
+    if (options.framesGiven && !options.virtualClock()) {
+        std::fprintf(stderr, "orvantika: --frames chooses the frames of --capture, --video and --bench\n");
+        return 2;
+    }
     if (options.bench && (!options.captureDir.empty() || !options.videoPath.empty())) {
         std::fprintf(stderr, "orvantika: --bench writes nothing; use it without --capture and --video\n");
         return 2;
@@ -107,6 +138,10 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     const int32_t rateGcd = std::gcd(1000, options.fps);
     captureClock.stepNumerator = 1000 / rateGcd;
     captureClock.stepDenominator = options.fps / rateGcd;
+    if (options.virtualClock() && captureClock.iterationsInFrames(options.captureFirst, options.captureLast) == 0) {
+        std::fprintf(stderr, "orvantika: %s\n", framesOutsideRun(options).c_str());
+        return 2;
+    }
     Recorder recorder(systems.media);
     const bool recording = !options.captureDir.empty() || !options.videoPath.empty();
     if (recording) {
@@ -139,6 +174,7 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
             setProcessStorage(nullptr);
             freeBitmapFont(processFont());
             resetTextLayer();
+            resetMissingPictureReport();
             effectContext() = EffectContext{};
             for (auto& scene : state.scenes) scene.reset();
             for (auto& box : state.skyBoxes) box.reset();
@@ -153,6 +189,16 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
         }
     } reset{state};
 
+    // A live run leaves a failed start-up with the code its table gives. A
+    // run on the virtual clock (capture, video, bench) leaves with 2 and a
+    // line, so a script never takes a run that drew nothing for a finished
+    // one.
+    const auto startFailed = [&options](int liveCode, const char* why) {
+        if (!options.virtualClock()) return liveCode;
+        if (why) std::fprintf(stderr, "orvantika: %s\n", why);
+        return 2;
+    };
+
     // 1. The sound library version (a warning only).
     if (sound.FSOUND_GetVersion() != 3.33f) {
         platform.messageBox(nullptr, "You are using wrong version of FMOD.DLL!", "Warning!", MB_OK);
@@ -163,21 +209,23 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     state.storage = std::make_unique<DataStorage>();
     const std::string self = platform.moduleFileName();
     if (!state.storage->mountArchive(self.c_str()) && !state.storage->mountArchive(kFallbackArchive)) {
-        return fail(platform, "Unable to mount data storage!", "Demo Problem Report", MB_OK, 1);
+        return startFailed(fail(platform, "Unable to mount data storage!", "Demo Problem Report", MB_OK, 1), nullptr);
     }
     setProcessStorage(state.storage.get());
 
     // 3.-5. Sound, its file access routed into the storage, the music stream.
     if (!sound.FSOUND_Init(44100, 32, 0)) {
-        return fail(platform, fmodErrorText(sound.FSOUND_GetError()), "DEMO - FMOD error",
-                    MB_ICONERROR, 1);
+        return startFailed(fail(platform, fmodErrorText(sound.FSOUND_GetError()), "DEMO - FMOD error",
+                                MB_ICONERROR, 1),
+                           nullptr);
     }
     sound.FSOUND_File_SetCallbacks(soundFileOpen, soundFileClose, soundFileRead, soundFileSeek,
                                    soundFileTell);
     state.music = sound.FSOUND_Stream_OpenFile("music.mp3", 0x29, 0);
     if (!state.music) {
-        return fail(platform, fmodErrorText(sound.FSOUND_GetError()), "DEMO - FMOD LOAD error",
-                    MB_ICONERROR, 1);
+        return startFailed(fail(platform, fmodErrorText(sound.FSOUND_GetError()), "DEMO - FMOD LOAD error",
+                                MB_ICONERROR, 1),
+                           nullptr);
     }
 
     // 6.-9. Graphics: D3DX, the window, the renderer. A recorded or
@@ -199,16 +247,17 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     }
     setOutputSettings(output);
     if (D3DXInitialize() < 0) {
-        return 0;
+        return startFailed(0, "the graphics device could not start");
     }
     state.window = platform.createWindow(kWindowTitle, kFrameWidth, kFrameHeight, options.fullscreen, windowProcedure);
     if (!state.window) {
         // Nothing can be shown without a window: a start-up failure like the
         // others, reported and ended with code 1.
-        return fail(platform, "Unable to create window!", "Demo Problem Report", MB_ICONERROR, 1);
+        return startFailed(fail(platform, "Unable to create window!", "Demo Problem Report", MB_ICONERROR, 1),
+                           nullptr);
     }
     if (createRenderer(options.chooseDevice, state.window, options.fullscreen) != 0) {
-        return 1;
+        return startFailed(1, "the graphics device could not start");
     }
     IDirect3DDevice7* device = renderer()->device;
 
@@ -241,8 +290,10 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     // 13. The font.
     createBitmapFont(device, "font.pcx");
 
-    // 14. The sound samples.
+    // 14. The sound samples. Then the count of missing pictures that were
+    // not shown one box each.
     loadSoundSamples(sound, state.cues);
+    endMissingPictureReport();
 
     // 15.-16. Hide the cursor, start the music. A run on the virtual clock
     // does not: it neither listens to the stream nor plays aloud, and a

@@ -27,8 +27,11 @@ struct DemoSystems {
     MediaBackend* media = nullptr;
 };
 
-// Runs the demo for the command-line text after the program name and
-// returns the process exit code. Main thread; once per process.
+// Runs the demo with these options and returns the process exit code.
+// Main thread; once per process.
+int runDemo(const LaunchOptions& options, const DemoSystems& systems);
+
+// The same for command-line text after the program name (parseCommandLine).
 int runDemo(const char* commandLine, const DemoSystems& systems);
 
 }  // namespace orv

@@ -53,15 +53,22 @@ void parseAddition(const std::string& token, LaunchOptions& options) {
     } else if (token == "--bench") {
         options.bench = true;
     } else if (token.rfind("--frames=", 0) == 0) {
+        options.framesGiven = true;
         if (!parseFrameRange(token.substr(9), &options.captureFirst, &options.captureLast))
-            options.error = "--frames needs FIRST-LAST, e.g. --frames=0-249";
+            options.error = "--frames needs FIRST-LAST within the demo's frames 0-" + std::to_string(kDemoLastFrame) +
+                            ", e.g. --frames=0-249";
     } else if (token.rfind("--size=", 0) == 0) {
         if (!parseOutputSize(token.c_str() + 7, &options.outputWidth, &options.outputHeight))
-            options.error = "--size needs a 4:3 WIDTHxHEIGHT from 160x120 to 4096x3072 (e.g. 1280x960) or native";
+            options.error =
+                "--size needs a 4:3 WIDTHxHEIGHT from 160x120 to 4096x3072 with the width a multiple of 8, so "
+                "that the height is even too, as video encoders need (e.g. 1280x960), or native";
         options.nativeSize = options.outputWidth == 0 && options.error.empty();
     } else if (token.rfind("--msaa=", 0) == 0) {
-        if (!parseWholeNumber(token.substr(7), 0, 16, &options.samples))
-            options.error = "--msaa needs the samples a pixel: 0 (none), 2, 4, 8 or 16";
+        int samples = -1;
+        if (parseWholeNumber(token.substr(7), 0, 8, &samples) && (samples & (samples - 1)) == 0 && samples != 1)
+            options.samples = samples;
+        else
+            options.error = "--msaa needs the samples a pixel: 0 (none), 2, 4 or 8";
     } else if (token == "--frame-times") {
         options.frameTimes = true;
     } else if (token.rfind("--fps=", 0) == 0) {
@@ -93,25 +100,48 @@ int leadingNumber(const char* token) {
     return static_cast<int>(value);
 }
 
-LaunchOptions parseCommandLine(const char* text) {
-    LaunchOptions options;
-    if (!text) return options;
-    std::string all(text);
+namespace {
+
+void takeToken(const std::string& token, LaunchOptions& options) {
+    if (equalsIgnoringCase(token, "m")) options.chooseDevice = true;
+    if (equalsIgnoringCase(token, "w")) options.fullscreen = false;
+    if (equalsIgnoringCase(token, "debug")) options.debugInfo = true;
+    if (equalsIgnoringCase(token, "classic")) options.classic = true;
+    if (equalsIgnoringCase(token, "nosound")) options.noSound = true;
+    int number = leadingNumber(token.c_str());
+    if (number > 0) options.startPart = number;
+    if (token.rfind("-", 0) == 0 && token.size() > 1 && !std::isdigit(static_cast<unsigned char>(token[1])))
+        parseAddition(token, options);
+}
+
+void takeText(const char* text, LaunchOptions& options) {
+    const std::string all(text);
     size_t start = 0;
     while (start <= all.size()) {
         size_t end = all.find(' ', start);
         if (end == std::string::npos) end = all.size();
-        std::string token = all.substr(start, end - start);
+        const std::string token = all.substr(start, end - start);
         start = end + 1;
-        if (token.empty()) continue;
-        if (equalsIgnoringCase(token, "m")) options.chooseDevice = true;
-        if (equalsIgnoringCase(token, "w")) options.fullscreen = false;
-        if (equalsIgnoringCase(token, "debug")) options.debugInfo = true;
-        if (equalsIgnoringCase(token, "classic")) options.classic = true;
-        int number = leadingNumber(token.c_str());
-        if (number > 0) options.startPart = number;
-        if (token.rfind("-", 0) == 0 && token.size() > 1 && !std::isdigit(static_cast<unsigned char>(token[1])))
-            parseAddition(token, options);
+        if (!token.empty()) takeToken(token, options);
+    }
+}
+
+}  // namespace
+
+LaunchOptions parseCommandLine(const char* text) {
+    LaunchOptions options;
+    if (text) takeText(text, options);
+    return options;
+}
+
+LaunchOptions parseArguments(int count, const char* const* args) {
+    LaunchOptions options;
+    for (int i = 0; i < count; ++i) {
+        if (!args || !args[i]) continue;
+        if (std::strncmp(args[i], "--", 2) == 0)
+            takeToken(args[i], options);
+        else
+            takeText(args[i], options);
     }
     return options;
 }

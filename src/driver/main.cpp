@@ -1,9 +1,8 @@
-// Program entry: joins the arguments into one command-line text (single
-// spaces, as the demo's rules expect), picks the real back ends and runs the
+// Program entry: reads the arguments (the demo's tokens by its text rules,
+// our "--" options as they stand), picks the real back ends and runs the
 // demo.
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "driver/demo_startup.h"
 #include "gfx/gl/gl_backend.h"
@@ -22,17 +21,13 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandLine += ' ';
-        commandLine += argv[i];
-    }
+    const orv::LaunchOptions options = orv::parseArguments(argc - 1, argv + 1);
     // A start part above 15 ends the program before anything else happens.
-    const orv::LaunchOptions options = orv::parseCommandLine(commandLine.c_str());
     if (options.startPart > 15) return 1;
     // A recorded or benchmarked run makes its sound offline: it never plays
-    // aloud, and needs no sound card (unless the user picked a driver).
-    if (options.virtualClock()) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // aloud and needs no sound device, whatever driver the environment
+    // names. "nosound" asks the same of a run on screen.
+    if (options.virtualClock() || options.noSound) setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     auto platform = orv::createSdlPlatform();
     auto sound = orv::createMixerSoundLibrary();
@@ -42,5 +37,5 @@ int main(int argc, char** argv) {
     systems.graphics = orv::glGraphicsBackend();
     systems.exitProcess = exitAtOnce;
     systems.media = orv::ffmpegMediaBackend();
-    return orv::runDemo(commandLine.c_str(), systems);
+    return orv::runDemo(options, systems);
 }

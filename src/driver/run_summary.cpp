@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/printable_text.h"
+
 namespace orv {
 
 std::string byteText(int64_t bytes) {
@@ -32,13 +34,13 @@ std::string summaryLine(const LaunchOptions& options, const RunFigures& figures,
     }
     std::string outputs;
     if (!options.captureDir.empty()) {
-        outputs += options.captureDir + "/: " + std::to_string(totals.frames) + " PNG files " +
+        outputs += printableText(options.captureDir) + "/: " + std::to_string(totals.frames) + " PNG files " +
                    byteText(totals.pictureBytes);
         if (totals.soundtrackBytes > 0) outputs += ", soundtrack.wav " + byteText(totals.soundtrackBytes);
     }
     if (!options.videoPath.empty()) {
         if (!outputs.empty()) outputs += "; ";
-        outputs += options.videoPath + " " + byteText(totals.videoBytes);
+        outputs += printableText(options.videoPath) + " " + byteText(totals.videoBytes);
     }
     std::snprintf(line, sizeof line, "%s: %lld frames in %.1f s, %.1f fps (%.2f x real time); %s",
                   options.videoPath.empty() ? "capture" : "video", static_cast<long long>(frames), seconds,

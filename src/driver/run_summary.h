@@ -1,6 +1,7 @@
 // The one line that ends a capture, video or bench run: frames, wall time,
 // frame rate, the ratio to real time and what was written (or, for a bench,
-// the frame-time percentiles). Formatting only; nothing here prints.
+// the frame-time percentiles). Names are shown with control bytes escaped.
+// Formatting only; nothing here prints.
 #pragma once
 
 #include <cstdint>

@@ -53,7 +53,9 @@ TargetChoice chooseTarget(const OutputSettings& settings, int drawableWidth, int
 }
 
 bool validOutputSize(uint32_t width, uint32_t height) {
-    return width >= 160 && width <= 4096 && uint64_t(width) * 3 == uint64_t(height) * 4;
+    // H.264 in 4:2:0 needs an even width and height; at 4:3 that is a width
+    // that is a multiple of 8.
+    return width >= 160 && width <= 4096 && width % 8 == 0 && uint64_t(width) * 3 == uint64_t(height) * 4;
 }
 
 bool parseOutputSize(const char* text, uint32_t* width, uint32_t* height) {

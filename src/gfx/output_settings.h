@@ -42,7 +42,8 @@ TargetChoice chooseTarget(const OutputSettings& settings, int drawableWidth, int
                           bool softwareRasteriser, int32_t maxSamples, uint32_t maxSize);
 
 // True for a size a user may ask for: 4:3 (width x 3 == height x 4), from
-// 160 x 120 to 4096 x 3072.
+// 160 x 120 to 4096 x 3072, with an even width and height as every video
+// encoder takes (the width a multiple of 8).
 bool validOutputSize(uint32_t width, uint32_t height);
 
 // "WxH" (e.g. "1280x960") -> width and height; "native" -> 0 x 0 (follow

@@ -24,8 +24,8 @@
 #include <jerror.h>
 // clang-format on
 
+#include "image/missing_pictures.h"
 #include "image/picture_limits.h"
-#include "platform/platform.h"
 #include "storage/data_storage.h"
 
 namespace orv {
@@ -192,7 +192,7 @@ void readJpeg(const char* name, Image* image) {
     const DataStorage* storage = processStorage();
     FILE* raw = storage ? storage->openRawFile(name) : nullptr;
     if (!raw) {
-        if (Platform* p = platform()) (void)p->messageBox(nullptr, name, "Picture not found:", MB_OK);
+        reportMissingPicture(name);
         return;
     }
 

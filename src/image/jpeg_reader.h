@@ -24,8 +24,9 @@ struct Image {
 // Decodes the named picture into *image, replacing what it held. On return
 // image->pixels is set if and only if a picture was decoded; the other
 // fields are meaningful only then.
-// - Absent name: a "Picture not found:" message box (through platform(),
-//   the name as its text) and no pixels.
+// - Absent name: a "Picture not found:" report (missing_pictures.h: a
+//   message box with the name as its text, for the first few) and no
+//   pixels.
 // - Data libjpeg cannot decode (not a JPEG, a packed entry, a bad header,
 //   a picture wider or taller than kMaxPictureSide): libjpeg's message goes
 //   to stderr and there are no pixels.

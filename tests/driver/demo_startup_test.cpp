@@ -277,6 +277,67 @@ TEST_F(StartupFixture, RecordingErrorsExitWith2AndLeaveNothing) {
     }
 }
 
+// How runs that cannot start, are cut short or ask for frames they do not
+// play end: a live run keeps its start-up table's code; a run on the
+// virtual clock (capture, video, bench) ends with 2 and a line saying why,
+// so a script never takes it for a finished one.
+TEST_F(StartupFixture, ExitCodesOfFailedAndInterruptedRuns) {
+    writeArchive("orvantika.dat");
+    decodeMusicToQuiet();
+    using Arrange = void (*)(Doubles&);
+    const Arrange nothing = [](Doubles&) {};
+    const Arrange noGraphics = [](Doubles& d) { d.graphics.failInitialize = true; };
+    const Arrange noWindow = [](Doubles& d) { d.platform.failCreateWindow = true; };
+    const Arrange noRenderer = [](Doubles& d) { d.graphics.failContextAttempts = 6; };
+    const Arrange noSound = [](Doubles& d) { d.sound.initError = FMOD_ERR_INIT; };
+    const Arrange escape = [](Doubles& d) { d.platform.queue.push_back(MSG{nullptr, WM_KEYDOWN, VK_ESCAPE, 0}); };
+    struct Row {
+        const char* commandLine;
+        Arrange arrange;
+        int code;          // returned, or handed to exitProcess
+        const char* line;  // expected on stderr; null: nothing asked for (a box goes to the platform)
+    };
+    const Row rows[] = {
+        {"w", noGraphics, 0, nullptr},
+        {"w --bench --frames=0-9", noGraphics, 2, "orvantika: the graphics device could not start"},
+        {"w --video=clip.mp4 --frames=0-9", noGraphics, 2, "orvantika: the graphics device could not start"},
+        {"w", noWindow, 1, nullptr},
+        {"w --capture=shots --frames=0-9", noWindow, 2, nullptr},
+        {"w", noRenderer, 1, nullptr},
+        {"w --bench --frames=0-9", noRenderer, 2, "orvantika: the graphics device could not start"},
+        {"w", noSound, 1, nullptr},
+        {"w --bench --frames=0-9", noSound, 2, nullptr},
+        {"w 15", escape, 0, nullptr},
+        {"w --bench --frames=0-100", escape, 2, "orvantika: bench stopped before its end"},
+        {"w --video=clip.mp4 --frames=0-100", escape, 2, "orvantika: recording stopped before its end"},
+        {"w --bench --frames=5000-6000", nothing, 2, "whose frames are 0-4909"},
+        {"w --video=clip.mp4 --frames=5000-6000", nothing, 2, "whose frames are 0-4909"},
+        {"w 14 --bench --frames=0-9", nothing, 2, "plays demo frames 4000-4909 (part 14 itself is 4000-4556)"},
+        {"w --frames=0-9", nothing, 2, "orvantika: --frames chooses the frames of --capture, --video and --bench"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.commandLine);
+        Doubles d;
+        d.platform.moduleFile = (dir / "program").string();
+        d.platform.ticksPerRead = 997;
+        r.arrange(d);
+        DemoSystems s{&d.platform, &d.sound, &d.graphics, recordExit, &media};
+        gExitCode = -1;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int returned = runDemo(r.commandLine, s);
+        const std::string err = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(gExitCode != -1 ? gExitCode : returned, r.code);
+        if (r.line) {
+            EXPECT_NE(err.find(r.line), std::string::npos) << err;
+        }
+        EXPECT_FALSE(fs::exists("clip.mp4"));
+        EXPECT_FALSE(fs::exists("clip.mp4.part"));
+        fs::remove_all("shots");
+    }
+}
+
 TEST_F(StartupFixture, EncoderFailureStopsTheRunAndRemovesTheFile) {
     writeArchive("orvantika.dat");
     decodeMusicToQuiet();
@@ -438,12 +499,10 @@ TEST_F(StartupFixture, GoldenStartUpAndShutdown) {
         "CreateVertexBuffer(16, 0x800, 0x212, 50000, 0) -> vb#0\n"
         "CreateVertexBuffer(16, 0x800, 0x1E2, 192, 0) -> vb#1\n"
         // Scenes (the one present asks for its texture), then the overlay
-        // and flare pictures, then the two sky boxes.
+        // and flare pictures, then the two sky boxes: the first five
+        // missing pictures get a box each, the rest are counted on stderr.
         "messageBox(\"board.jpg\", \"Picture not found:\", 0x0)\n";
-    for (const char* picture : {"demologo", "niiplogo", "blankwhite", "noise128", "grfilmsm", "blankblack",
-                                "starflaremagenta", "Flarenew", "skybox2000", "skybox2001", "skybox2002",
-                                "skybox2003", "skybox2004", "skybox2005", "skybox0000", "skybox0001",
-                                "skybox0002", "skybox0003", "skybox0004", "skybox0005"})
+    for (const char* picture : {"demologo", "niiplogo", "blankwhite", "noise128"})
         startUp += std::string("messageBox(\"") + picture + ".jpg\", \"Picture not found:\", 0x0)\n";
     startUp +=
         // The font (silent), the samples, the cursor, the music; the start part.

@@ -59,11 +59,18 @@ TEST(LaunchOptions, OurAdditions) {
     EXPECT_TRUE(parseCommandLine("--size=native").nativeSize);
     EXPECT_EQ(parseCommandLine("--msaa=0").samples, 0);
     EXPECT_EQ(parseCommandLine("--msaa=8").samples, 8);
+    EXPECT_EQ(parseCommandLine("--msaa=2").samples, 2);
+    EXPECT_EQ(parseCommandLine("--msaa=4").samples, 4);
+    EXPECT_TRUE(parseCommandLine("w NoSound").noSound);
+    EXPECT_FALSE(parseCommandLine("w").noSound);
+    EXPECT_TRUE(parseCommandLine("--frames=0-9").framesGiven);
+    EXPECT_FALSE(parseCommandLine("--bench").framesGiven);
     EXPECT_EQ(parseCommandLine("w").samples, -1);
     EXPECT_TRUE(parseCommandLine("--frame-times").frameTimes);
     EXPECT_EQ(parseCommandLine("w").fps, 25);
-    for (const char* bad : {"--size=1920x1080", "--size=", "--fps=0", "--fps=1001", "--fps=5x",
-                            "--fps=", "--fps=+5", "--msaa=", "--msaa=32", "--msaa=-1"})
+    for (const char* bad : {"--size=1920x1080", "--size=", "--size=164x123", "--fps=0", "--fps=1001", "--fps=5x",
+                            "--fps=", "--fps=+5", "--msaa=", "--msaa=32", "--msaa=-1", "--msaa=1", "--msaa=3",
+                            "--msaa=5", "--msaa=6", "--msaa=7", "--msaa=9", "--msaa=16"})
         EXPECT_FALSE(parseCommandLine(bad).error.empty()) << bad;
     EXPECT_FALSE(parseCommandLine("classical").classic);
     EXPECT_FALSE(parseCommandLine("w").classic);
@@ -83,6 +90,33 @@ TEST(LaunchOptions, OurAdditions) {
     EXPECT_TRUE(b.virtualClock());
     EXPECT_EQ(b.startPart, 3);
     EXPECT_FALSE(parseCommandLine("w").virtualClock());
+}
+
+// From the program's arguments: an option starting with "--" is taken as it
+// stands, spaces and all; any other argument is command-line text, split
+// into tokens at spaces.
+TEST(LaunchOptions, ArgumentsKeepOptionsWholeAndSplitTheRest) {
+    const char* args[] = {"w debug", "--capture=takes/my shots", "--video=a b.mp4", "3x", "--frames=1-2"};
+    const LaunchOptions o = parseArguments(5, args);
+    EXPECT_FALSE(o.fullscreen);
+    EXPECT_TRUE(o.debugInfo);
+    EXPECT_EQ(o.captureDir, "takes/my shots");
+    EXPECT_EQ(o.videoPath, "a b.mp4");
+    EXPECT_EQ(o.startPart, 3);
+    EXPECT_EQ(o.captureFirst, 1);
+    EXPECT_EQ(o.captureLast, 2);
+    EXPECT_TRUE(o.error.empty()) << o.error;
+
+    const char* tabbed[] = {"w\tdebug", "m --bench"};
+    const LaunchOptions t = parseArguments(2, tabbed);
+    EXPECT_TRUE(t.fullscreen);  // a tab does not separate
+    EXPECT_FALSE(t.debugInfo);
+    EXPECT_TRUE(t.chooseDevice);
+    EXPECT_TRUE(t.bench);  // an option inside text still counts
+
+    const char* unknown[] = {"--capture=x y", "--bogus option"};
+    EXPECT_NE(parseArguments(2, unknown).error.find("--bogus option"), std::string::npos);
+    EXPECT_EQ(parseArguments(0, nullptr).startPart, 0);
 }
 
 }  // namespace

@@ -58,11 +58,13 @@ TEST(OutputSettings, SizeText) {
     EXPECT_EQ(w, 0u);
     EXPECT_EQ(h, 0u);
     for (const char* bad : {"", "1280", "1280x", "x960", "1280x961", "1920x1080", "1280x960x",
-                            "-640x-480", "80x60", "8192x6144", "99999999999x3", "640X480 "}) {
+                            "-640x-480", "80x60", "8192x6144", "99999999999x3", "640X480 ",
+                            "164x123", "1004x753"}) {  // odd sides no video encoder takes
         SCOPED_TRACE(bad);
         EXPECT_FALSE(parseOutputSize(bad, &w, &h));
     }
     EXPECT_TRUE(parseOutputSize("640X480", &w, &h));
+    EXPECT_TRUE(parseOutputSize("168x126", &w, &h));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/image_fixtures.h"
+#include "image/missing_pictures.h"
 #include "platform/fake_platform.h"
 
 namespace orv {
@@ -19,8 +20,14 @@ using test::Bytes;
 
 class JpegReader : public ::testing::Test {
 protected:
-    void SetUp() override { setPlatform(&platform_); }
-    void TearDown() override { setPlatform(nullptr); }
+    void SetUp() override {
+        setPlatform(&platform_);
+        resetMissingPictureReport();
+    }
+    void TearDown() override {
+        resetMissingPictureReport();
+        setPlatform(nullptr);
+    }
 
     static Bytes pixelsOf(const Image& image) {
         if (!image.pixels) return {};
@@ -95,6 +102,26 @@ TEST_F(JpegReader, AbsentNameShowsPictureNotFound) {
     EXPECT_EQ(platform_.messageBoxes[0].type, MB_OK);
 }
 
+// A damaged scene may name thousands of absent pictures: the first few get
+// a box each, with control bytes in the name escaped; the rest are counted
+// and reported in one line when the report ends.
+TEST_F(JpegReader, ManyAbsentNamesShowAFewBoxesAndCountTheRest) {
+    test::MountedArchive archive({{"there.jpg", test::encodeJpeg(test::makeSolid(8, 8, 1, 2, 3), false)}});
+    Image image;
+    readJpeg("bad\x1b[2Jname\n.jpg", &image);
+    for (int i = 0; i < 1000; ++i) readJpeg(("missing" + std::to_string(i) + ".jpg").c_str(), &image);
+    ASSERT_EQ(platform_.messageBoxes.size(), size_t(kShownMissingPictures));
+    EXPECT_EQ(platform_.messageBoxes[0].text, "bad\\x1B[2Jname\\x0A.jpg");
+    EXPECT_EQ(platform_.messageBoxes[4].text, "missing3.jpg");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(endMissingPictureReport(), 1001 - kShownMissingPictures);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orvantika: 996 more pictures not found (not shown)\n");
+    // The next report starts afresh.
+    readJpeg("again.jpg", &image);
+    EXPECT_EQ(platform_.messageBoxes.size(), size_t(kShownMissingPictures) + 1);
+    EXPECT_EQ(endMissingPictureReport(), 0);
+}
+
 TEST_F(JpegReader, UndecodableEntriesFailInsideLibjpegWithoutTheMessageBox) {
     const Bytes pcx = test::makePcx({}, {0xC1, 0}, {});
     Bytes notJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00};  // start marker, then a broken SOF
@@ -139,10 +166,11 @@ Bytes withSize(Bytes jpeg, uint16_t width, uint16_t height) {
 
 TEST_F(JpegReader, RefusesPicturesLargerThanTheLimitBeforeAllocating) {
     const Bytes small = test::encodeJpeg(test::makeSolid(8, 8, 9, 9, 9), false);
-    test::MountedArchive archive({{"wide.jpg", withSize(small, 16385, 8)},
+    test::MountedArchive archive({{"wide.jpg", withSize(small, 8193, 8)},
                                   {"tall.jpg", withSize(small, 8, 60000)},
+                                  {"claims.jpg", withSize(small, 16384, 16384)},
                                   {"huge.jpg", withSize(small, 65500, 65500)}});
-    for (const char* name : {"wide.jpg", "tall.jpg", "huge.jpg"}) {
+    for (const char* name : {"wide.jpg", "tall.jpg", "claims.jpg", "huge.jpg"}) {
         Image image;
         readJpeg(name, &image);
         EXPECT_EQ(image.pixels, nullptr) << name;

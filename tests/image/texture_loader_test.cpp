@@ -12,6 +12,7 @@
 #include "gfx/texture_format.h"
 #include "image/image_fixtures.h"
 #include "image/jpeg_reader.h"
+#include "image/missing_pictures.h"
 #include "platform/fake_platform.h"
 
 namespace orv {
@@ -34,6 +35,7 @@ class TextureLoader : public ::testing::Test {
 protected:
     void SetUp() override {
         setPlatform(&platform_);
+        resetMissingPictureReport();
         Bytes palette(768, 0);
         palette[15] = 0x10;  // entry 5
         palette[16] = 0x20;

@@ -1,7 +1,7 @@
 // orvframecheck: the content check over a whole-demo run.
 //
-//   orvframecheck [--frames A-B] [--figures FILE.csv]
-//   orvframecheck --dir CAPTUREDIR [--frames A-B] [--figures FILE.csv]
+//   orvframecheck [--frames A-B | --parts P-Q] [--figures FILE.csv]
+//   orvframecheck --dir CAPTUREDIR [--frames A-B | --parts P-Q] [--figures FILE.csv]
 //
 // The first form runs the demo headless on its virtual clock, as a recorded
 // run does, and looks at every frame in memory as it is drawn: nothing is
@@ -9,8 +9,10 @@
 // program's archive "orvantika.dat" is (the build folder). The second form
 // reads frames captured earlier with --capture. Prints a line per part and
 // every vanishing set; --figures writes frame, brightness and change share
-// per frame. Exit code 0 when every rule holds, 1 when one fails, 2 when
-// the run or the files could not be read.
+// per frame. --parts P-Q checks the frames of timeline parts P to Q, whole
+// parts, so the demo can be checked in stretches on several cores. Exit
+// code 0 when every rule holds, 1 when one fails, 2 when the run or the
+// files could not be read.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,7 +81,8 @@ private:
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: orvframecheck [--dir CAPTUREDIR] [--frames A-B] [--figures FILE.csv]\n");
+    std::fprintf(stderr,
+                 "usage: orvframecheck [--dir CAPTUREDIR] [--frames A-B | --parts P-Q] [--figures FILE.csv]\n");
     return 2;
 }
 
@@ -96,6 +99,12 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%d-%d", &first, &last) != 2 || first < 0 || last > kDemoLastFrame || first > last)
                 return usage();
+        } else if (!std::strcmp(argv[i], "--parts") && i + 1 < argc) {
+            int p = 0, q = 0;
+            if (std::sscanf(argv[++i], "%d-%d", &p, &q) != 2 || p < 0 || q >= kTimelinePartCount || p > q)
+                return usage();
+            first = partStartFrame(p);
+            last = partStartFrame(q + 1) - 1;
         } else {
             return usage();
         }
@@ -119,7 +128,7 @@ int main(int argc, char** argv) {
         }
     } else {
         // As in any recorded run: no sound card needed, nothing played aloud.
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         auto platform = createSdlPlatform();
         auto sound = createMixerSoundLibrary();
         CheckMedia media(check, first);

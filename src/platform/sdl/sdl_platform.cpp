@@ -1,11 +1,15 @@
 // Message translation: a key press becomes WM_KEYDOWN with its virtual-key
 // code; the window manager's close request (close box, Alt+F4) is posted as
-// WM_CLOSE so it takes the same road as Escape. Pending messages wait in a
-// fixed ring, so pumping never allocates.
+// WM_CLOSE so it takes the same road as Escape, and so are the signals that
+// ask a program to end (SIGINT, SIGTERM, and SIGHUP from a closed terminal
+// or a dropped remote session). Pending messages wait in a fixed ring, so
+// pumping never allocates.
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <signal.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +21,35 @@ namespace orv {
 namespace {
 
 constexpr int kQueueCapacity = 64;
+
+// Set by the signal handler, taken by the next pump once the window exists.
+volatile std::sig_atomic_t gEndRequested = 0;
+
+// A second signal while the first still waits ends the process the
+// default way, so a program stuck before its window still yields.
+extern "C" void requestEnd(int signalNumber) {
+    if (gEndRequested) {
+        signal(signalNumber, SIG_DFL);
+        raise(signalNumber);
+        return;
+    }
+    gEndRequested = 1;
+}
+
+// Our own handlers for the ending signals, so all three take one road (SDL
+// is told to install none of its own). A signal the caller set to be
+// ignored (nohup, a background job) stays ignored.
+void installEndSignals() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = requestEnd;
+        sigemptyset(&action.sa_mask);
+        sigaction(signalNumber, &action, nullptr);
+    }
+}
 
 // Virtual-key codes of the keys we translate; everything else maps to 0
 // (a key press the demo ignores).
@@ -168,6 +201,12 @@ private:
     }
 
     void pumpEvents() {
+        // Before the window exists there is nothing to close: the request
+        // waits for it.
+        if (gEndRequested && window_) {
+            gEndRequested = 0;
+            push(MSG{window_, WM_CLOSE, 0, 0});
+        }
         if (!videoStarted_) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -197,6 +236,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Platform> createSdlPlatform() { return std::make_unique<SdlPlatform>(); }
+std::unique_ptr<Platform> createSdlPlatform() {
+    installEndSignals();
+    return std::make_unique<SdlPlatform>();
+}
 
 }  // namespace orv

@@ -11,7 +11,8 @@ namespace orv {
 
 // A new SDL platform. It initialises SDL's video and event parts when the
 // window is created (not before, so a run that fails earlier never touches
-// the display). Main thread only.
+// the display). From its creation SIGINT, SIGTERM and SIGHUP (unless
+// ignored) close the window as a close request would. Main thread only.
 std::unique_ptr<Platform> createSdlPlatform();
 
 }  // namespace orv
