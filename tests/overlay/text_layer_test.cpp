@@ -121,6 +121,32 @@ TEST_F(TextLayerTest, CreditsStartedLateAreWhereAFullRunHasThem) {
         }
 }
 
+// The rows the layer reports for a frame hold every quad it draws there,
+// motions included, so a check of the picture that looks past the text
+// misses none of it.
+TEST_F(TextLayerTest, ReportedRowsHoldEveryQuad) {
+    int framesWithText = 0;
+    for (int32_t f = kGreetingsFirstFrame - 3; f < kDemoFrameCount; f += 2) {
+        if (f > kGreetingsEndFrame + 3 && f < kCreditsFirstFrame - 3) continue;
+        const int32_t t = f * kFrameMs;
+        frame(t, f);
+        int top = -1, bottom = -1;
+        textLayerRows(t, f, &top, &bottom);
+        if (device_.quads.empty()) continue;
+        ++framesWithText;
+        for (const auto& quad : device_.quads)
+            for (const auto& corner : quad.v) {
+                EXPECT_GE(corner.sy, top - 0.01f) << "frame " << f;  // clipping rounds
+                EXPECT_LE(corner.sy, bottom + 0.01f) << "frame " << f;
+            }
+    }
+    EXPECT_GT(framesWithText, 400);
+    int top = -1, bottom = -1;
+    textLayerRows(1000 * kFrameMs, 1000, &top, &bottom);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(bottom, 0);
+}
+
 TEST_F(TextLayerTest, NoHeapAllocationPerFrame) {
     test::NullDevice null;
     font_->device = &null;
