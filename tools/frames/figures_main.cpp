@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         // As in any recorded run: no sound card needed, nothing played aloud.
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         auto platform = createSdlPlatform();
         auto sound = createMixerSoundLibrary();
         FigureMedia media(figures, ranges[0].first);
