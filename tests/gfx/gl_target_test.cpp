@@ -1,7 +1,8 @@
 // The sized render target: the picture's 640 x 480 space drawn into a
 // target twice as large covers exactly the doubled pixels and gives the
 // same colours inside shapes; a multisampled target resolves edges to
-// mixes and leaves inner pixels alone.
+// mixes and leaves inner pixels alone; a stale GL error does not make a
+// read fail.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -176,6 +177,22 @@ TEST_F(MultisampledTest, DrawingGoesOnIntoTheTargetAfterReads) {
     EXPECT_RGB_NEAR(pixel(30, 30), 255, 0, 0);
     EXPECT_RGB_NEAR(pixel(80, 30), 0, 255, 0);
     EXPECT_RGB_NEAR(pixel(130, 30), 0, 0, 255);
+}
+
+// GL errors stay queued until read: one left by an unrelated call before a
+// read (here an invalid enable) must not make the read fail, whether
+// synchronous or asynchronous, multisampled or not.
+TEST_F(MultisampledTest, AStaleGlErrorDoesNotRefuseAFrameRead) {
+    ASSERT_GT(context->FrameReadbackSlots(), 0);
+    device->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+    drawRect(10, 10, 50, 50, 0xFFFF0000);
+    glEnable(0xFFFF);  // GL_INVALID_ENUM, never read by its caller
+    ASSERT_EQ(context->ReadFramePixels(frame.data()), 0);
+    EXPECT_RGB_NEAR(pixel(30, 30), 255, 0, 0);
+    glEnable(0xFFFF);
+    ASSERT_EQ(context->BeginFrameReadback(1), 0);
+    ASSERT_EQ(context->FinishFrameReadback(1, frame.data()), 0);
+    EXPECT_RGB_NEAR(pixel(30, 30), 255, 0, 0);
 }
 
 TEST(FollowingTarget, TargetFollowsTheWindowsSize) {

@@ -15,6 +15,7 @@
 
 #include "gfx/gl/gl_debug_font.h"
 #include "gfx/gl/gl_device.h"
+#include "gfx/gl/gl_errors.h"
 #include "gfx/gl/gl_readback.h"
 #include "gfx/gl/gl_render_target.h"
 #include "gfx/output_settings.h"
@@ -101,9 +102,11 @@ public:
         makeReadback();
         font_ = std::make_unique<gl::DebugFont>();
         if (!font_->create(kDebugFontPath, width_, height_)) font_.reset();
+        // The parts above checked their own calls; this checks the rest.
+        gl::clearGlErrors();
         target_->bindForDrawing();
         device_->invalidateGlState();
-        return glGetError() == GL_NO_ERROR;
+        return !gl::glCallFailed();
     }
 
     IDirect3DDevice7* GetD3DDevice() override { return device_.get(); }

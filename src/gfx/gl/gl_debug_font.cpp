@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "gfx/gl/gl_errors.h"
 #include "gfx/gl/gl_shaders.h"
 
 namespace orv::gl {
@@ -79,6 +80,7 @@ bool DebugFont::create(const char* fontPath, uint32_t targetWidth, uint32_t targ
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 
+    clearGlErrors();
     const GLuint vs = compile(GL_VERTEX_SHADER, kTextVertexShader);
     const GLuint fs = compile(GL_FRAGMENT_SHADER, kTextFragmentShader);
     if (!vs || !fs) return false;
@@ -115,7 +117,7 @@ bool DebugFont::create(const char* fontPath, uint32_t targetWidth, uint32_t targ
     glEnableVertexAttribArray(kAttrPosition);
     glVertexAttribPointer(kAttrPosition, 4, GL_FLOAT, GL_FALSE, 16, nullptr);
     glBindVertexArray(0);
-    return glGetError() == GL_NO_ERROR;
+    return !glCallFailed();
 }
 
 bool DebugFont::draw(float x, float y, uint32_t colour, const char* text) {

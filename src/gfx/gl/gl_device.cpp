@@ -12,6 +12,7 @@
 
 #include "gfx/d3dx.h"
 #include "gfx/device_defaults.h"
+#include "gfx/gl/gl_errors.h"
 #include "gfx/gl/gl_shaders.h"
 
 namespace orv::gl {
@@ -146,6 +147,7 @@ bool GlDevice::buildProgram(Variant variant, GLuint fs) {
 }
 
 bool GlDevice::initialize() {
+    clearGlErrors();
     // The three vertex formats share one fragment stage: compiled once.
     const GLuint fs = compileShader(GL_FRAGMENT_SHADER, "", kDeviceFragmentShader);
     if (!fs) return false;
@@ -208,7 +210,7 @@ bool GlDevice::initialize() {
     glDepthFunc(GL_LEQUAL);  // Direct3D's default comparison
     glFrontFace(GL_CCW);
     invalidateGlState();
-    return glGetError() == GL_NO_ERROR;
+    return !glCallFailed();
 }
 
 void GlDevice::invalidateGlState() { applied_.valid = false; }

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "gfx/gl/gl_errors.h"
+
 namespace orv::gl {
 
 FrameReadback::~FrameReadback() {
@@ -15,23 +17,25 @@ FrameReadback::~FrameReadback() {
 bool FrameReadback::create(uint32_t width, uint32_t height) {
     width_ = width;
     height_ = height;
+    clearGlErrors();
     glGenBuffers(kSlots, buffers_);
     for (GLuint buffer : buffers_) {
         glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
         glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(width) * height * 4, nullptr, GL_STREAM_READ);
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    return glGetError() == GL_NO_ERROR;
+    return !glCallFailed();
 }
 
 int FrameReadback::begin(int slot, GLuint framebuffer) {
     if (slot < 0 || slot >= kSlots || !buffers_[slot]) return -1;
+    clearGlErrors();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[slot]);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    queued_[slot] = glGetError() == GL_NO_ERROR;
+    queued_[slot] = !glCallFailed();
     return queued_[slot] ? 0 : -1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "gfx/gl/gl_errors.h"
 #include "gfx/present_rect.h"
 
 namespace orv::gl {
@@ -48,12 +49,11 @@ void GlRenderTarget::release() {
 bool GlRenderTarget::create(uint32_t width, uint32_t height, int32_t samples) {
     release();
     if (width == 0 || height == 0) return false;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    clearGlErrors();
     bool ok = makeFramebuffer(&resolved_, &resolvedColour_, &resolvedDepth_, width, height, 0);
     if (ok && samples > 1)
         ok = makeFramebuffer(&multisampled_, &multiColour_, &multiDepth_, width, height, samples);
-    if (!ok || glGetError() != GL_NO_ERROR) {
+    if (glCallFailed() || !ok) {
         release();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return false;
@@ -110,12 +110,13 @@ void GlRenderTarget::present(int drawableWidth, int drawableHeight) const {
 
 int GlRenderTarget::readPixels(uint8_t* rgba) const {
     if (!rgba || !resolved_) return -1;
+    clearGlErrors();
     resolve();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     bindForDrawing();
-    if (glGetError() != GL_NO_ERROR) return -1;
+    if (glCallFailed()) return -1;
     // The target's row 0 is the picture's top row already; its alpha is
     // whatever blending left, the picture itself is opaque.
     const size_t bytes = size_t(width_) * height_ * 4;

@@ -9,28 +9,12 @@
 #include <algorithm>
 
 #include "gfx/d3dx.h"
+#include "gfx/gl/gl_errors.h"
 #include "gfx/texture_format.h"
 
 namespace orv::gl {
 
 namespace {
-
-// GL errors are sticky until read: drops what earlier calls left, so that the
-// next check blames only the call it follows.
-void clearGlErrors() {
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
-// True when the call just made raised a GL error (and drains the queue).
-bool glCallFailed() {
-    bool failed = false;
-    for (int i = 0; i < 16; ++i) {
-        if (glGetError() == GL_NO_ERROR) break;
-        failed = true;
-    }
-    return failed;
-}
 
 // Every storable format is kept by GL as 8-bit RGBA and handed over as
 // BGRA bytes (the packed words widened on the CPU): GL_RGB565 as an
