@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <GL/gl.h>
+#include "gfx/gl/gl_api.h"
 
 #include <algorithm>
 #include <cmath>

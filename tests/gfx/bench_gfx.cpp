@@ -4,8 +4,7 @@
 // triangles drawn by a minimal hand-written GL loop in the same process.
 // The ratio of the two is the layer's overhead. Headless: run with
 // SDL_VIDEODRIVER=offscreen.
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "gfx/gl/gl_api.h"
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -170,6 +169,11 @@ void BM_RawGl(benchmark::State& state) {
     SDL_GLContext context = SDL_GL_CreateContext(gWindow);
     if (!context) {
         state.SkipWithError("no GL context");
+        return;
+    }
+    if (!gl::loadGlFunctions()) {
+        state.SkipWithError("GL functions missing");
+        SDL_GL_DeleteContext(context);
         return;
     }
     GLuint program = glCreateProgram();

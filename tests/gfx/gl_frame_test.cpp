@@ -1,9 +1,7 @@
 // Whole frames on the OpenGL back end through the Renderer: set-up, debug
 // text, capture, presentation into other window shapes, and no heap
 // allocation while drawing.
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "gfx/gl/gl_api.h"
 
 #include <cstring>
 

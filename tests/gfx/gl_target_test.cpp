@@ -3,9 +3,7 @@
 // same colours inside shapes; a multisampled target resolves edges to
 // mixes and leaves inner pixels alone; a stale GL error does not make a
 // read fail.
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "gfx/gl/gl_api.h"
 
 #include <vector>
 

@@ -5,8 +5,7 @@
 // keeping 4:3 with black bars, and the target follows the drawable's size.
 #include "gfx/gl/gl_backend.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "gfx/gl/gl_api.h"
 #include <SDL.h>
 
 #include <cstdio>
@@ -70,6 +69,7 @@ public:
             std::fprintf(stderr, "OpenGL 3.3 needed, got %d.%d\n", major, minor);
             return false;
         }
+        if (!gl::loadGlFunctions()) return false;
         software_ = isSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         GLint maxSamples = 0, maxSize = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);

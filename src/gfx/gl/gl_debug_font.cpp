@@ -2,7 +2,7 @@
 // to 127), then two triangles per character.
 #include "gfx/gl/gl_debug_font.h"
 
-#include <GL/glext.h>
+#include "gfx/gl/gl_api.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
 

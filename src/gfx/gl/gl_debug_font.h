@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include <GL/gl.h>
+#include "gfx/gl/gl_api.h"
 
 namespace orv::gl {
 

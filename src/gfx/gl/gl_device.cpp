@@ -4,7 +4,7 @@
 // buffers are in gl_resources.cpp.
 #include "gfx/gl/gl_device.h"
 
-#include <GL/glext.h>
+#include "gfx/gl/gl_api.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <GL/gl.h>
+#include "gfx/gl/gl_api.h"
 
 #include "gfx/d3d_types.h"
 #include "gfx/device.h"

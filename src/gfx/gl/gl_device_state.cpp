@@ -5,7 +5,7 @@
 // prepareDraw; no resource is created here.
 #include "gfx/gl/gl_device.h"
 
-#include <GL/glext.h>
+#include "gfx/gl/gl_api.h"
 
 #include <cmath>
 

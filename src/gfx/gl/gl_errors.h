@@ -6,7 +6,7 @@
 // failure into their own result. Requires the GL context current.
 #pragma once
 
-#include <GL/gl.h>
+#include "gfx/gl/gl_api.h"
 
 namespace orv::gl {
 

@@ -2,7 +2,7 @@
 // top row already, so rows are copied as they are.
 #include "gfx/gl/gl_readback.h"
 
-#include <GL/glext.h>
+#include "gfx/gl/gl_api.h"
 
 #include <cstring>
 

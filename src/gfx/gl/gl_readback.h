@@ -6,7 +6,7 @@
 // framebuffer. Main thread, with the GL context current.
 #pragma once
 
-#include <GL/gl.h>
+#include "gfx/gl/gl_api.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "gfx/gl/gl_render_target.h"
 
-#include <GL/glext.h>
+#include "gfx/gl/gl_api.h"
 
 #include <cstddef>
 #include <initializer_list>

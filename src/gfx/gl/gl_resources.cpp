@@ -4,7 +4,7 @@
 // client memory (drawing streams them). No drawing state lives here.
 #include "gfx/gl/gl_device.h"
 
-#include <GL/glext.h>
+#include "gfx/gl/gl_api.h"
 
 #include <algorithm>
 
