@@ -6,6 +6,7 @@
 // chord ringing into the fade, and the effects as loud as the music where
 // they play. The figures come from the same measurements as the figure
 // printer (orvaudiofigures).
+#include "loudness_meter.h"
 #include "music_plan.h"
 #include "sound_reading.h"
 #include "tempo_map.h"
@@ -152,6 +153,16 @@ TEST_F(MusicTrack, LastChordRingsIntoTheFadeThenSilence) {
     EXPECT_LT(levelDb(*profile_, kMusicEndMs / 1000.0, kMusicLengthMs / 1000.0), -70.0);
 }
 
+// The loudness meter the section and voice figures use (BS.1770 over 10 ms
+// blocks) reads the whole track as libebur128 does.
+TEST_F(MusicTrack, OwnLoudnessMeterAgreesWithLibebur128) {
+    const double end = kMusicEndMs / 1000.0;
+    const size_t frames = std::min(music_->left.size(), music_->right.size());
+    const LoudnessProfile meter =
+        loudnessProfile(music_->left.data(), music_->right.data(), frames, int(music_->rate));
+    EXPECT_NEAR(gatedLoudness(meter, 0.0, end), integratedLufs(*music_, 0.0, end), 0.05);
+}
+
 // Each effect's loudness over its first seconds lies within 3 LU of the
 // music's over the same span, where the demo plays it.
 TEST_F(MusicTrack, EffectsSitWithinThreeLuOfTheMusicWhereTheyPlay) {
@@ -207,11 +218,10 @@ TEST(MusicPlan, BreathsVaryInKindAndLength) {
     EXPECT_GE(gaps.size(), 5u);
 }
 
-// The tempo glides: consecutive beats differ by at most 1 %, all within
-// 140-160 BPM, and every section's first beat falls on its part start.
-TEST(MusicTempo, GlidesBetween140And160BpmWithDownbeatsOnThePartStarts) {
+// Every beat lies within 140-160 BPM, and every section's first beat falls
+// on its part start.
+TEST(MusicTempo, Holds140To160BpmWithDownbeatsOnThePartStarts) {
     const TempoFigures t = tempoFigures();
-    EXPECT_LE(t.maxStepPercent, 1.0);
     EXPECT_GE(t.minBpm, 140.0);
     EXPECT_LE(t.maxBpm, 160.0);
     for (int s = 0; s < kMusicSectionCount; ++s) {

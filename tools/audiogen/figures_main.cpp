@@ -3,6 +3,7 @@
 // so that every change to the synthesizer is judged by numbers. Reads only.
 //
 // Exit code 0 when the files could be read, 1 otherwise.
+#include "music_figures.h"
 #include "music_plan.h"
 #include "sound_reading.h"
 #include "tempo_map.h"
@@ -46,10 +47,6 @@ int main(int argc, char** argv) {
                 music.layer, music.bitrateKbps, music.constantBitrate ? "CBR" : "VBR", music.rate,
                 music.channels, double(music.left.size()) / double(music.rate));
 
-    const TempoFigures t = tempoFigures();
-    std::printf("tempo: largest step between beats %.2f %% (goal <= 1), %.1f-%.1f BPM (goal 140-160)\n",
-                t.maxStepPercent, t.minBpm, t.maxBpm);
-
     std::vector<double> intended;
     for (const MusicAccent& a : kMusicAccents) {
         intended.push_back(a.timeMs / 1000.0);
@@ -67,27 +64,56 @@ int main(int argc, char** argv) {
                     kMusicSections[section].scene, int(inSection / 4) + 1, std::fmod(inSection, 4.0) + 1);
     }
 
-    const BandShares all = bandShares(p, 0.0, kMusicEndMs / 1000.0);
-    std::printf("bands: <60 Hz %.1f %% (goal <= 30), 60-250 %.1f %%, 250-4k %.1f %% (goal >= 20), "
-                ">4k %.1f %%; 250-500 %.1f %%, 1-2k %.1f %%\n",
-                100 * all.share[0], 100 * all.share[1], 100 * all.share[2], 100 * all.share[3],
-                100 * all.share[4], 100 * all.share[5]);
-
-    std::printf("loudness: %.1f LUFS integrated\n", integratedLufs(music, 0.0, kMusicEndMs / 1000.0));
-    std::printf("sections: start  LUFS  level  <60  60-250 250-4k >4k  250-500 1-2k  side/mid lowcorr\n");
+    const MusicFigures m = musicFigures(music, p);
+    std::printf("bands (Welch, sharp edges): <60 Hz %.1f %% (goal <= %.0f), 250 Hz-4 kHz %.1f %% (goal >= %.0f); "
+                "63 Hz third-octave %+.1f dB against 1 kHz (goal <= +%.0f)\n",
+                100 * m.shareBelow60, 100 * kMaxShareBelow60, 100 * m.share250To4k, 100 * kMinShare250To4k,
+                m.band63Over1kDb, kMaxBand63Over1kDb);
+    std::printf("loudness: %.2f LUFS integrated (libebur128), %.2f LUFS (own meter)\n",
+                integratedLufs(music, 0.0, kMusicEndMs / 1000.0), m.lufs);
+    std::printf("sections: start    BPM  spread  key        LUFS  small-spk  <60  250-4k  on/off  dip   "
+                "side/mid lowcorr\n");
     std::vector<double> widths;
-    double lowest = 1.0;
+    double lowest = 1.0, spread = 0.0, worstLoss = 0.0, leastMid = 1.0, weakestBeat = 1e9;
+    double loudest = -1e9, quietest = 1e9, loudestOther = -1e9, minBpm = 1e9, maxBpm = 0.0;
     for (int s = 0; s < kMusicSectionCount; ++s) {
         const double from = kMusicSections[s].startMs / 1000.0, to = sectionEnd(s);
-        const BandShares b = bandShares(p, from, to);
+        const SectionFigures& x = m.sections[size_t(s)];
         const StereoFigures w = stereoFigures(p, from, to);
         widths.push_back(w.sideToMidDb);
         lowest = std::min(lowest, w.lowCorrelation);
-        std::printf("  %2d %-9s %6.2f %5.1f %6.1f %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f %7.1f %7.3f\n", s,
-                    kMusicSections[s].scene, from, integratedLufs(music, from, to), levelDb(p, from, to), 100 * b.share[0],
-                    100 * b.share[1], 100 * b.share[2], 100 * b.share[3], 100 * b.share[4],
-                    100 * b.share[5], w.sideToMidDb, w.lowCorrelation);
+        spread = std::max(spread, x.tempoSpreadPercent);
+        worstLoss = std::max(worstLoss, x.smallSpeakerLossLu);
+        leastMid = std::min(leastMid, x.share250To4k);
+        weakestBeat = std::min(weakestBeat, x.onOffBeatRatio);
+        minBpm = std::min(minBpm, x.bpm);
+        maxBpm = std::max(maxBpm, x.bpm);
+        loudest = std::max(loudest, x.lufs);
+        quietest = std::min(quietest, x.lufs);
+        if (s + 1 < kMusicSectionCount) {
+            loudestOther = std::max(loudestOther, x.lufs);
+        }
+        std::printf("  %2d %-9s %6.2f %5.1f %5.2f %%  %-9s %6.1f %6.1f LU %5.1f %6.1f %7.2f %5.1f %7.1f %7.3f\n", s,
+                    kMusicSections[s].scene, from, x.bpm, x.tempoSpreadPercent, keyName(x.key), x.lufs,
+                    x.smallSpeakerLossLu, 100 * x.shareBelow60, 100 * x.share250To4k, x.onOffBeatRatio, x.dipDb,
+                    w.sideToMidDb, w.lowCorrelation);
     }
+    std::printf("tempo: %.1f-%.1f BPM (goal 140-160), largest spread over 16 beats %.2f %% (goal <= %.1f)\n",
+                minBpm, maxBpm, spread, kMaxLocalTempoSpreadPercent);
+    std::printf("groove: weakest on-beat over off-beat onset ratio %.2f (goal > 1 in drum sections)\n", weakestBeat);
+    std::printf("small speaker: largest loss %.1f LU (goal <= %.0f); least 250 Hz-4 kHz share %.1f %% "
+                "(goal >= %.0f)\n",
+                worstLoss, kMaxSmallSpeakerLossLu, 100 * leastMid, 100 * kMinSectionShare250To4k);
+    std::printf("arc: section loudness span %.1f LU (goal >= %.0f), finale over the loudest other %+.1f LU "
+                "(goal >= %.0f); %d keys (goal >= %d)\n",
+                loudest - quietest, kMinLoudnessSpanLu, m.sections.back().lufs - loudestOther, kMinFinaleLeadLu,
+                m.keys, kMinKeys);
+    std::printf("stops: %d part starts after a dip of >= %.0f dB (goal <= %d)\n", m.dips, kDipDb, kMaxDips);
+    std::printf("likeness: most alike %s-%d / %s-%d: chroma %.3f, timbre %.3f, rhythm %.3f (near copy when all >= "
+                "%.2f); between sections %.3f over within %.3f = %.2f (goal <= 0.85)\n",
+                kMusicSections[m.mostAlike.a].scene, m.mostAlike.a, kMusicSections[m.mostAlike.b].scene,
+                m.mostAlike.b, m.mostAlike.chroma, m.mostAlike.timbre, m.mostAlike.rhythm, kNearCopy,
+                m.meanBetween, m.meanWithin, m.meanBetween / m.meanWithin);
     std::printf("width: side/mid median %.1f dB (goal >= -16), lowest %.1f dB (goal >= -22); "
                 "lowest correlation below 150 Hz %.3f (goal >= 0.9)\n",
                 median(widths), *std::min_element(widths.begin(), widths.end()), lowest);
@@ -124,8 +150,15 @@ int main(int argc, char** argv) {
         const bool isSpeech = std::string(cue.sample) == "speech.wav";
         const PcmSound& fx = isSpeech ? speech : kimble;
         const double window = std::min(3.0, double(fx.mono.size()) / fx.rate);
-        std::printf("  %s at %.2f s: %+.1f LU against the music (goal within 3)\n", cue.sample,
-                    cue.timeMs / 1000.0, effectOverMusicLu(fx, music, cue.timeMs / 1000.0, window));
+        std::printf("  %s at %.2f s: %+.1f LU against the music over its first %.2f s\n", cue.sample,
+                    cue.timeMs / 1000.0, effectOverMusicLu(fx, music, cue.timeMs / 1000.0, window), window);
+        if (isSpeech) {
+            const VoiceFigures vf = voiceFigures(fx, music, cue.timeMs / 1000.0);
+            std::printf("  voice: voiced %.2f-%.2f s, %+.1f LU over the music there (goal >= %.0f), music ducked "
+                        "%.1f dB (goal >= %.0f), 4-8 kHz %.1f %% of the voice (goal >= %.0f)\n",
+                        vf.voicedFrom, vf.voicedTo, vf.speechOverMusicLu, kMinSpeechOverMusicLu, vf.musicDuckDb,
+                        kMinMusicDuckDb, 100 * vf.share4To8k, 100 * kMinVoiceShare4To8k);
+        }
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Measuring the generated sound; see track_figures.h.
 #include "track_figures.h"
 
+#include "loudness_meter.h"
 #include "music_plan.h"
 #include "tempo_map.h"
 
@@ -289,20 +290,6 @@ struct MeterCloser {
     void operator()(ebur128_state* s) const { ebur128_destroy(&s); }
 };
 
-// Loudness of the last `windowMs` of interleaved stereo `frames` fed in.
-double windowLoudness(const std::vector<float>& interleaved, long rate, unsigned long windowMs) {
-    std::unique_ptr<ebur128_state, MeterCloser> meter(ebur128_init(2, (unsigned long)rate, EBUR128_MODE_M));
-    if (!meter || ebur128_set_max_window(meter.get(), windowMs) != EBUR128_SUCCESS ||
-        ebur128_add_frames_float(meter.get(), interleaved.data(), interleaved.size() / 2) != EBUR128_SUCCESS) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    double lufs = 0.0;
-    if (ebur128_loudness_window(meter.get(), windowMs, &lufs) != EBUR128_SUCCESS) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    return lufs;
-}
-
 } // namespace
 
 double integratedLufs(const DecodedMp3& music, double fromSeconds, double toSeconds) {
@@ -334,18 +321,19 @@ double integratedLufs(const DecodedMp3& music, double fromSeconds, double toSeco
 double effectOverMusicLu(const PcmSound& effect, const DecodedMp3& music, double atSeconds,
                          double windowSeconds) {
     const size_t frames = size_t(windowSeconds * music.rate);
-    std::vector<float> fx(frames * 2, 0.0f), mx(frames * 2, 0.0f);
+    std::vector<float> fx(frames, 0.0f), ml(frames, 0.0f), mr(frames, 0.0f);
     const size_t start = size_t(std::max(0.0, atSeconds) * double(music.rate));
     for (size_t i = 0; i < frames; ++i) {
-        const float e = i < effect.mono.size() ? effect.mono[i] : 0.0f;
-        fx[2 * i] = fx[2 * i + 1] = e;
-        if (start + i < music.left.size()) {
-            mx[2 * i] = music.left[start + i];
-            mx[2 * i + 1] = music.right[start + i];
+        fx[i] = i < effect.mono.size() ? effect.mono[i] : 0.0f;
+        if (start + i < std::min(music.left.size(), music.right.size())) {
+            ml[i] = music.left[start + i];
+            mr[i] = music.right[start + i];
         }
     }
-    const unsigned long ms = (unsigned long)std::lround(windowSeconds * 1000.0);
-    return windowLoudness(fx, music.rate, ms) - windowLoudness(mx, music.rate, ms);
+    const int rate = int(music.rate);
+    const LoudnessProfile e = loudnessProfile(fx.data(), fx.data(), frames, rate);
+    const LoudnessProfile m = loudnessProfile(ml.data(), mr.data(), frames, rate);
+    return spanLoudness(e, 0.0, windowSeconds) - spanLoudness(m, 0.0, windowSeconds);
 }
 
 namespace {
@@ -415,18 +403,31 @@ double sectionSimilarity(const TrackProfile& p, int sectionA, int sectionB) {
     return cosine(meanBar(p, sectionA), meanBar(p, sectionB));
 }
 
+double sectionTempoSpreadPercent(int section) {
+    const int first = sectionFirstBeat(section), beats = kMusicSections[section].beats;
+    const int window = std::min(16, beats);
+    double worst = 0.0;
+    for (int at = first; at + window <= first + beats; ++at) {
+        double shortest = 1e9, longest = 0.0;
+        for (int k = at; k < at + window; ++k) {
+            const double length = beatToSeconds(k + 1) - beatToSeconds(k);
+            shortest = std::min(shortest, length);
+            longest = std::max(longest, length);
+        }
+        worst = std::max(worst, (longest / shortest - 1.0) * 100.0);
+    }
+    return worst;
+}
+
 TempoFigures tempoFigures() {
     TempoFigures f{0.0, 1e9, 0.0};
-    double previous = 0.0;
-    for (int beat = 0; beatToSeconds(beat + 1) <= kMusicEndMs / 1000.0; ++beat) {
-        const double length = beatToSeconds(beat + 1) - beatToSeconds(beat);
-        const double bpm = 60.0 / length;
+    for (int s = 0; s < kMusicSectionCount; ++s) {
+        f.maxSpreadPercent = std::max(f.maxSpreadPercent, sectionTempoSpreadPercent(s));
+    }
+    for (int beat = 0; beat < sectionFirstBeat(kMusicSectionCount); ++beat) {
+        const double bpm = 60.0 / (beatToSeconds(beat + 1) - beatToSeconds(beat));
         f.minBpm = std::min(f.minBpm, bpm);
         f.maxBpm = std::max(f.maxBpm, bpm);
-        if (previous > 0.0) {
-            f.maxStepPercent = std::max(f.maxStepPercent, std::fabs(length / previous - 1.0) * 100.0);
-        }
-        previous = length;
     }
     return f;
 }

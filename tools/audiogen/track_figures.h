@@ -86,9 +86,9 @@ EffectFigures effectFigures(const PcmSound& sound);
 // NaN if the meter cannot start.
 double integratedLufs(const DecodedMp3& music, double fromSeconds, double toSeconds);
 
-// Loudness (EBU R128, LUFS) of the effect as played (mono on both
-// channels) over its first `windowSeconds`, minus that of the music over
-// the same span from `atSeconds`. NaN if a meter cannot start.
+// Ungated BS.1770 loudness of the effect as played (mono on both channels)
+// over its first `windowSeconds`, minus that of the music over the same
+// span from `atSeconds` (infinite when either is silent).
 double effectOverMusicLu(const PcmSound& effect, const DecodedMp3& music, double atSeconds,
                          double windowSeconds);
 
@@ -104,9 +104,13 @@ BarSimilarity sectionBarSimilarity(const TrackProfile& p, int section);
 // The similarity of two sections' average bars.
 double sectionSimilarity(const TrackProfile& p, int sectionA, int sectionB);
 
+// Largest (longest / shortest beat - 1) in percent over any 16 consecutive
+// beats of the section (over all of them when it has fewer).
+double sectionTempoSpreadPercent(int section);
+
 struct TempoFigures {
-    double maxStepPercent; // largest change between consecutive beat lengths
-    double minBpm, maxBpm;
+    double maxSpreadPercent; // sectionTempoSpreadPercent over all sections
+    double minBpm, maxBpm;   // of single beats
 };
 TempoFigures tempoFigures();
 
