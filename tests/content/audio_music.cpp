@@ -7,6 +7,7 @@
 // they play. The figures come from the same measurements as the figure
 // printer (orvaudiofigures).
 #include "loudness_meter.h"
+#include "music_figures.h"
 #include "music_plan.h"
 #include "sound_reading.h"
 #include "tempo_map.h"
@@ -218,10 +219,12 @@ TEST(MusicPlan, BreathsVaryInKindAndLength) {
     EXPECT_GE(gaps.size(), 5u);
 }
 
-// Every beat lies within 140-160 BPM, and every section's first beat falls
-// on its part start.
-TEST(MusicTempo, Holds140To160BpmWithDownbeatsOnThePartStarts) {
+// The tempo holds inside each section (changes of tempo only where the
+// picture cuts to a new part), every beat lies within 140-160 BPM, and
+// every section's first beat falls on its part start.
+TEST(MusicTempo, HoldsSteady140To160BpmWithDownbeatsOnThePartStarts) {
     const TempoFigures t = tempoFigures();
+    EXPECT_LE(t.maxSpreadPercent, kMaxLocalTempoSpreadPercent);
     EXPECT_GE(t.minBpm, 140.0);
     EXPECT_LE(t.maxBpm, 160.0);
     for (int s = 0; s < kMusicSectionCount; ++s) {

@@ -171,6 +171,13 @@ void Arranger::hallOpen(int first, int beats) {
     static constexpr int kArp[4] = {0, 1, 2, 3};
     forEachBar(first, beats, [&](const Bar& bar) {
         const Chord& c = kProgression[bar.index % 9];
+        if (bar.turnaround) {
+            // Eight bars, then a short bar that falls into the drop.
+            turnaroundFill(p_, bar.b0, bar.beats, 0.9f);
+            p_.chord(pad, bar.b0, bar.beats, c, 1.0f, 0, 0.45f);
+            walkUp(bass, bar, c.bass, c.bass + 12);
+            return;
+        }
         const bool last = bar.index == 8;
         p_.chord(pad, bar.b0, 4.0, c, 1.0f, 0, 0.45f);
         p_.note(bass, bar.b0, 3.8, float(c.bass), 0.8f);

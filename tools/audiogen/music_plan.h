@@ -49,8 +49,8 @@ struct MusicSection {
 inline constexpr MusicSection kMusicSections[] = {
     {0, 64, Mood::BoardGame, "kimble"},
     {26000, 56, Mood::NightAlley, "kuja"},
-    {49600, 36, Mood::HallOpen, "hall"},
-    {64000, 36, Mood::HallGroove, "hall"},
+    {49600, 35, Mood::HallOpen, "hall"},
+    {64000, 35, Mood::HallGroove, "hall"},
     {78560, 8, Mood::CarDrive, "car"},
     {81920, 10, Mood::CarDrive, "car"},
     {85840, 19, Mood::CarDrive, "car"},

@@ -1,12 +1,11 @@
 // The tempo map: the time of every beat of the track. Part starts are fixed
 // times and each section holds a whole number of beats (music_plan.h), so
-// the tempo has to move; here it moves only by gliding. The beat times are
-// those that change the beat length as little and as evenly as possible
-// from one beat to the next while every section starts exactly on its part
-// start, and that keep the tempo within 140-160 BPM.
+// each section has its own tempo, held steady from its first beat to the
+// next part start: the tempo changes only where the picture cuts to a new
+// part, never drifts inside one. The section tables are chosen so that
+// every section's tempo lies within 140-160 BPM.
 //
-// Computed once on first use (a few small banded solves), the same on every
-// run. No sound here.
+// Computed once on first use, the same on every run. No sound here.
 #pragma once
 
 #include <vector>
