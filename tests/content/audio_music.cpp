@@ -2,9 +2,10 @@
 // decoded once, the way the player decodes it (the player's clock is the
 // decoded position, so decoded timing is what counts): the format and
 // length the player expects, every cut and white flash on an onset, clean
-// notes, a balance that translates, width with mono lows, an arc, the last
-// chord ringing into the fade, and the effects as loud as the music where
-// they play. The figures come from the same measurements as the figure
+// notes, a steady tempo with the onsets on the beat, a balance that
+// translates to small speakers, width with mono lows, an arc with a finale
+// on top, few stops before the cuts, the last chord ringing into the fade,
+// the dice pops as loud as the music and the voice well in front of it. The figures come from the same measurements as the figure
 // printer (orvaudiofigures).
 #include "loudness_meter.h"
 #include "music_figures.h"
@@ -51,12 +52,14 @@ protected:
         fileBytes_ = mp3.size();
         music_ = new DecodedMp3(decodeMp3(mp3));
         profile_ = new TrackProfile(profileTrack(*music_));
+        figures_ = new MusicFigures(musicFigures(*music_, *profile_));
         kimble_ = new PcmSound(parseWav16(loadFromArchive(storage, "kimble.wav")));
         speech_ = new PcmSound(parseWav16(loadFromArchive(storage, "speech.wav")));
     }
     static void TearDownTestSuite() {
         delete music_;
         delete profile_;
+        delete figures_;
         delete kimble_;
         delete speech_;
     }
@@ -66,6 +69,7 @@ protected:
 
     static inline DecodedMp3* music_ = nullptr;
     static inline TrackProfile* profile_ = nullptr;
+    static inline MusicFigures* figures_ = nullptr;
     static inline PcmSound* kimble_ = nullptr;
     static inline PcmSound* speech_ = nullptr;
     static inline size_t fileBytes_ = 0;
@@ -75,14 +79,14 @@ TEST_F(MusicTrack, IsConstantBitrateMpeg1Layer3LongEnoughWithHeadroom) {
     EXPECT_EQ(music_->mpegVersion, 1);
     EXPECT_EQ(music_->layer, 3);
     EXPECT_TRUE(music_->constantBitrate);
-    EXPECT_EQ(music_->bitrateKbps, 96);
+    EXPECT_EQ(music_->bitrateKbps, 160);
     EXPECT_EQ(music_->rate, 44100);
     EXPECT_EQ(music_->channels, 2);
     const double seconds = double(music_->left.size()) / kSampleRate;
     EXPECT_GE(seconds, kMusicEndMs / 1000.0);
     EXPECT_NEAR(seconds, kMusicLengthMs / 1000.0, 0.03);
-    // 96 kbit/s for 197 s, give or take the tag frame.
-    EXPECT_NEAR(double(fileBytes_), 96000.0 / 8.0 * seconds, 2000.0);
+    // 160 kbit/s for 197 s, give or take the tag frame.
+    EXPECT_NEAR(double(fileBytes_), 160000.0 / 8.0 * seconds, 2000.0);
     float peak = 0.0f;
     for (size_t i = 0; i < music_->left.size(); ++i) {
         peak = std::max({peak, std::fabs(music_->left[i]), std::fabs(music_->right[i])});
@@ -115,11 +119,41 @@ TEST_F(MusicTrack, HasAtMostFiveExposedClicks) {
     EXPECT_LE(clicks.size(), 5u) << "treble transients 30 dB over what precedes them at" << where.str();
 }
 
-// Not boomy, not scooped: on small speakers the mids carry the music.
-TEST_F(MusicTrack, SpectralBalanceTranslates) {
-    const BandShares all = bandShares(*profile_, 0.0, kMusicEndMs / 1000.0);
-    EXPECT_LE(all.share[TrackProfile::Sub60], 0.30);
-    EXPECT_GE(all.share[TrackProfile::Mid250To4k], 0.20);
+// Not boomy, not scooped, and it survives a laptop: sharp-edged Welch band
+// shares and third-octave levels over the whole track, and in every section
+// enough middle and little loss through a speaker with nothing below 150 Hz.
+TEST_F(MusicTrack, SpectralBalanceTranslatesToSmallSpeakers) {
+    const MusicFigures& f = *figures_;
+    EXPECT_LE(f.shareBelow60, kMaxShareBelow60);
+    EXPECT_GE(f.share250To4k, kMinShare250To4k);
+    EXPECT_LE(f.band63Over1kDb, kMaxBand63Over1kDb);
+    for (int s = 0; s < kMusicSectionCount; ++s) {
+        const SectionFigures& x = f.sections[size_t(s)];
+        EXPECT_GE(x.share250To4k, kMinSectionShare250To4k) << "section " << s << " (" << kMusicSections[s].scene << ")";
+        EXPECT_LE(x.smallSpeakerLossLu, kMaxSmallSpeakerLossLu) << "section " << s << " (" << kMusicSections[s].scene
+                                                               << ")";
+    }
+}
+
+// The beat, not the off-beat, carries the onsets in every section, so a
+// listener (or a beat tracker) finds the downbeat.
+TEST_F(MusicTrack, OnsetsFallOnTheBeat) {
+    for (int s = 0; s < kMusicSectionCount; ++s) {
+        EXPECT_GT(figures_->sections[size_t(s)].onOffBeatRatio, 1.0)
+            << "section " << s << " (" << kMusicSections[s].scene << ")";
+    }
+}
+
+// Most cuts run on into their hit with a fill, a riser or a swell; only a
+// few stop first.
+TEST_F(MusicTrack, FewPartStartsArePrecededByAStop) {
+    std::ostringstream where;
+    for (int s = 1; s < kMusicSectionCount; ++s) {
+        if (figures_->sections[size_t(s)].dipDb >= kDipDb) {
+            where << ' ' << kMusicSections[s].startMs << " ms";
+        }
+    }
+    EXPECT_LE(figures_->dips, kMaxDips) << "dips before" << where.str();
 }
 
 // Side over mid per section: median at least -16 dB and none below -22 dB,
@@ -145,6 +179,20 @@ TEST_F(MusicTrack, SectionsAreAudibleWithAnArc) {
         if (kMusicSections[s].mood == Mood::CarDrive) driving = std::max(driving, level);
     }
     EXPECT_LT(opening + 3.0, driving) << "the calm opening should sit well below the car chase";
+    // Loudness spans a real range, and the finale stands above everything
+    // before it, in a key of its own among several.
+    double loudest = -1e9, quietest = 1e9, loudestBefore = -1e9;
+    for (int s = 0; s < kMusicSectionCount; ++s) {
+        const double lufs = figures_->sections[size_t(s)].lufs;
+        loudest = std::max(loudest, lufs);
+        quietest = std::min(quietest, lufs);
+        if (s + 1 < kMusicSectionCount) loudestBefore = std::max(loudestBefore, lufs);
+    }
+    EXPECT_GE(loudest - quietest, kMinLoudnessSpanLu);
+    EXPECT_GE(figures_->sections.back().lufs - loudestBefore, kMinFinaleLeadLu);
+    EXPECT_GE(figures_->keys, kMinKeys);
+    const MusicalKey finale = figures_->sections.back().key, before = figures_->sections[size_t(kMusicSectionCount - 2)].key;
+    EXPECT_FALSE(finale.tonic == before.tonic && finale.minor == before.minor) << "the finale keeps the key";
 }
 
 // The last chord rings with the picture's fade (above -40 dBFS until at
@@ -164,16 +212,29 @@ TEST_F(MusicTrack, OwnLoudnessMeterAgreesWithLibebur128) {
     EXPECT_NEAR(gatedLoudness(meter, 0.0, end), integratedLufs(*music_, 0.0, end), 0.05);
 }
 
-// Each effect's loudness over its first seconds lies within 3 LU of the
-// music's over the same span, where the demo plays it.
-TEST_F(MusicTrack, EffectsSitWithinThreeLuOfTheMusicWhereTheyPlay) {
+// Each dice pop's loudness over its length lies within 3 LU of the music's
+// over the same span, where the demo plays it.
+TEST_F(MusicTrack, DicePopsSitWithinThreeLuOfTheMusic) {
     ASSERT_TRUE(kimble_->error.empty()) << kimble_->error;
+    for (const EffectCue& cue : kEffectCues) {
+        if (std::string(cue.sample) != "kimble.wav") continue;
+        const double window = double(kimble_->mono.size()) / kimble_->rate;
+        const double lu = effectOverMusicLu(*kimble_, *music_, cue.timeMs / 1000.0, window);
+        EXPECT_LE(std::fabs(lu), 3.0) << cue.sample << " at " << cue.timeMs << " ms: " << lu << " LU";
+    }
+}
+
+// The voice stands in front: the music steps back under it, the words are
+// well above the music, and the consonants have their band.
+TEST_F(MusicTrack, VoiceStandsInFrontOfTheMusic) {
     ASSERT_TRUE(speech_->error.empty()) << speech_->error;
     for (const EffectCue& cue : kEffectCues) {
-        const PcmSound& fx = std::string(cue.sample) == "speech.wav" ? *speech_ : *kimble_;
-        const double window = std::min(3.0, double(fx.mono.size()) / fx.rate);
-        const double lu = effectOverMusicLu(fx, *music_, cue.timeMs / 1000.0, window);
-        EXPECT_LE(std::fabs(lu), 3.0) << cue.sample << " at " << cue.timeMs << " ms: " << lu << " LU";
+        if (std::string(cue.sample) != "speech.wav") continue;
+        const VoiceFigures v = voiceFigures(*speech_, *music_, cue.timeMs / 1000.0);
+        EXPECT_GE(v.voicedTo - v.voicedFrom, 1.0) << "no voiced span found";
+        EXPECT_GE(v.speechOverMusicLu, kMinSpeechOverMusicLu);
+        EXPECT_GE(v.musicDuckDb, kMinMusicDuckDb);
+        EXPECT_GE(v.share4To8k, kMinVoiceShare4To8k);
     }
 }
 

@@ -142,17 +142,16 @@ void Arranger::nightAlley(int first, int beats) {
                 }
             }
         }
-        if (bar.index >= 2) {
-            p_.chord(stab, b0 + 0.5, 0.3, c, 0.9f, 0, 0.35f);
-            p_.chord(stab, b0 + 2.5, 0.3, c, phrase >= 2 ? 0.8f : 0.65f, 0, 0.35f);
-        }
-        p_.chord(pad, b0, 4.0, c, 0.8f, -12, 0.4f);
+        // Skanked chords off the beat carry the middle from the first bar.
+        p_.chord(stab, b0 + 0.5, 0.3, c, bar.index >= 2 ? 0.9f : 0.7f, 0, 0.35f);
+        p_.chord(stab, b0 + 2.5, 0.3, c, phrase >= 2 ? 0.8f : 0.65f, 0, 0.35f);
+        p_.chord(pad, b0, 4.0, c, 0.8f, 0, 0.4f);
         // Dub bass: the later phrases add octave jumps and a pickup.
-        p_.note(bass, b0, 0.75, float(c.bass - 12), 0.9f);
-        p_.note(bass, b0 + 1.5, 0.45, float(c.bass - (phrase >= 1 ? 0 : 12)), 0.7f);
+        p_.note(bass, b0, 0.75, float(c.bass), 0.9f);
+        p_.note(bass, b0 + 1.5, 0.45, float(c.bass + (phrase >= 1 ? 12 : 0)), 0.7f);
         p_.note(bass, b0 + 2.5, 0.75, float(c.bass), 0.6f);
         if (phrase >= 2) {
-            p_.note(bass, b0 + 3.5, 0.4, float(c.bass - 5), 0.6f);
+            p_.note(bass, b0 + 3.5, 0.4, float(c.bass + 7), 0.6f);
         }
     });
     // Rain on the wet street, under everything until the noise takes over.
@@ -398,7 +397,9 @@ void Arranger::liquid(int section, int first, int beats) {
         p_.note(wobble, bar.b0, 1.9, float(c.bass), 0.85f);
         wobble.sub.lfoHz *= second ? 4.0f : 2.0f;
         p_.note(wobble, bar.b0 + 2, 1.9, float(c.bass + (bar.index % 2 ? 12 : 0)), 0.8f);
-        drumBar(p_, bar.b0, 4, second ? Groove::Straight : Groove::Broken, second ? 1.0f : 0.85f, bar.index);
+        // The second half turns to a shuffle: the car's straight drive is
+        // not heard again here.
+        drumBar(p_, bar.b0, 4, second ? Groove::Shuffle : Groove::Broken, second ? 1.0f : 0.85f, bar.index);
         for (int s = 0; s < 16; ++s) {
             if (rng.unit() < (second ? 0.55f : 0.4f)) {
                 renderBubble(p_.scratch(), midiToHz(float(kPentatonic[rng.next() % 6])), 0.45f,
@@ -506,6 +507,9 @@ void Arranger::deskLamp(int section, int first, int beats) {
 // ---- Climax and the end ---------------------------------------------------------------------
 
 void Arranger::finale(int first, int beats) {
+    // The climax lifts the key a whole tone (A minor to B minor): the theme
+    // comes back higher and brighter than anywhere before.
+    constexpr int kLift = 2;
     static constexpr Chord kProgression[7] = {kF, kG, kAm, kAm, kF, kG, kE};
     const Instrument pad = subtractive(padPatch(2000.0f), {0.2f, 0.0f, 0.6f, 0.0f, true});
     const Instrument bass = subtractive(bassPatch(380.0f, 2.5f, 0.12f), {0.4f, 0.0f, 0.0f, 0.0f, true});
@@ -519,34 +523,37 @@ void Arranger::finale(int first, int beats) {
         const Chord& c = kProgression[bar.index];
         drumBar(p_, bar.b0, 4, bar.index < 4 ? Groove::Driving : Groove::Straight, bar.index < 4 ? 1.0f : 1.1f,
                 bar.index);
-        p_.chord(pad, bar.b0, 4.0, c, 1.0f, 0, 0.45f);
+        p_.chord(pad, bar.b0, 4.0, c, 1.0f, kLift, 0.45f);
         for (int b = 0; b < 4; ++b) {
-            p_.note(bass, bar.b0 + b + 0.5, 0.4, float(c.bass), 0.85f);
-            p_.note(bass, bar.b0 + b + 0.75, 0.2, float(c.bass + 12), 0.5f);
+            p_.note(bass, bar.b0 + b + 0.5, 0.4, float(c.bass + kLift), 0.85f);
+            p_.note(bass, bar.b0 + b + 0.75, 0.2, float(c.bass + 12 + kLift), 0.5f);
         }
         Instrument a = arp;
         for (int s = 0; s < 16; ++s) {
             a.channel.pan = s % 2 ? 0.5f : -0.5f;
-            p_.note(a, bar.b0 + s * 0.25, 0.2, float(c.notes[(s * 3) % 4] + 12), 0.7f);
+            p_.note(a, bar.b0 + s * 0.25, 0.2, float(c.notes[(s * 3) % 4] + 12 + kLift), 0.7f);
         }
     });
-    p_.melody(lead, first, kThemeAnswer + 4, int(std::size(kThemeAnswer)) - 4, 0.85f, 0, first + 12);
-    p_.melody(lead, first + 12, kMainTheme, int(std::size(kMainTheme)), 0.8f, 0, first + 4 * kLastBar);
+    p_.melody(lead, first, kThemeAnswer + 4, int(std::size(kThemeAnswer)) - 4, 0.85f, kLift, first + 12);
+    p_.melody(lead, first + 12, kMainTheme, int(std::size(kMainTheme)), 0.8f, kLift, first + 4 * kLastBar);
     // The climax: the theme doubled an octave up, on the other side.
     Instrument high = lead;
     high.channel.pan = -0.35f;
     high.channel.gain = 0.16f;
-    p_.melody(high, first + 12, kMainTheme, int(std::size(kMainTheme)), 0.8f, 12, first + 4 * kLastBar);
-    // The last chord rings out with a final crash and fades with the picture.
+    p_.melody(high, first + 12, kMainTheme, int(std::size(kMainTheme)), 0.8f, 12 + kLift, first + 4 * kLastBar);
+    // The last chord: held for a bar with a final crash, then released,
+    // decaying on its own (a long release) well before the picture ends.
     const double end = first + 4 * kLastBar;
-    const double ring = beats - 4 * kLastBar;
-    const Instrument lastPad = subtractive(padPatch(1600.0f), {0.26f, 0.0f, 0.8f, 0.0f, true});
-    p_.chord(lastPad, end, ring, kAm9, 1.0f, 0, 0.5f);
-    p_.note(bass, end, 1.5, float(kAm.bass), 0.8f);
+    constexpr double kHeld = 4.0;
+    SubtractivePatch lastPatch = padPatch(1600.0f);
+    lastPatch.release = 2.6f;
+    const Instrument lastPad = subtractive(lastPatch, {0.26f, 0.0f, 0.8f, 0.0f, true});
+    p_.chord(lastPad, end, kHeld, kAm9, 1.0f, kLift, 0.5f);
+    p_.note(bass, end, 1.5, float(kAm.bass + kLift), 0.8f);
     Instrument bell = fm(bellPatch(), {0.26f, 0.0f, 0.7f, 0.3f, true});
     bell.fm.decay = 3.0f;
-    p_.note(bell, end, ring, 69.0f, 0.7f);
-    p_.note(bell, end, ring, 76.0f, 0.5f);
+    p_.note(bell, end, kHeld, float(69 + kLift), 0.7f);
+    p_.note(bell, end, kHeld, float(76 + kLift), 0.5f);
     p_.kick(end, 0.9f, 0.3f, 0.0f);
     p_.crashAt(beatToSeconds(end), 0.8f);
     p_.impactAt(beatToSeconds(end), 0.55f);

@@ -28,7 +28,7 @@ std::vector<std::uint8_t> encodeMp3(const std::vector<float>& stereo) {
     lame_set_num_channels(g, 2);
     lame_set_mode(g, JOINT_STEREO);
     lame_set_VBR(g, vbr_off);
-    lame_set_brate(g, 96);
+    lame_set_brate(g, 160);
     lame_set_quality(g, 5);
     lame_set_bWriteVbrTag(g, 1);
     if (lame_init_params(g) < 0) {

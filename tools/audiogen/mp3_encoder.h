@@ -1,5 +1,5 @@
 // MPEG-1 Layer III encoding of the music through libmp3lame: constant
-// 96 kbit/s, 44100 Hz, joint stereo. The first frame carries the encoder's
+// 160 kbit/s, 44100 Hz, joint stereo. The first frame carries the encoder's
 // "Info" tag with the encoder delay and padding, so decoders that honour it
 // (libmpg123, and with it the player) drop the delay and the decoded samples
 // line up with the input sample for sample.

@@ -28,9 +28,11 @@ void applyBreaths(std::vector<float>& gain) {
         const long holdStart = hit - long(a.gapMs / 1000.0f * kRate);
         const float fadeSeconds = a.breath == Breath::Stop ? 0.03f : a.breath == Breath::Fill ? 0.02f : 0.05f;
         const long fadeStart = holdStart - long(fadeSeconds * kRate);
-        // Never quite silent: from silence the encoder would smear the hit
-        // ahead of its time (pre-echo).
-        const float floor = a.breath == Breath::Stop ? 0.12f : 0.3f;
+        // A stop is a real stop, though never quite silent: from silence
+        // the encoder would smear the hit ahead of its time (pre-echo).
+        // Fills, risers and swells run into their hit and only draw a
+        // short breath, so the music does not keep stopping.
+        const float floor = a.breath == Breath::Stop ? 0.12f : a.breath == Breath::Fill ? 0.6f : 0.85f;
         for (long i = std::max(fadeStart, 0L); i < hit && std::size_t(i) < gain.size(); ++i) {
             float g = floor;
             if (i < holdStart) {
@@ -42,10 +44,10 @@ void applyBreaths(std::vector<float>& gain) {
     }
 }
 
-// The music makes room where the effects play: a little quieter, eased in
-// and out over a fifth of a second.
+// The music makes room where the effects play: a little quieter under the
+// pops, well back under the voice, eased in and out over a fifth of a
+// second.
 void applyEffectRoom(std::vector<float>& gain) {
-    constexpr float kRoom = 0.85f;
     const long ramp = long(0.2f * kRate);
     for (const EffectCue& cue : kEffectCues) {
         const long from = std::lround(cue.timeMs / 1000.0 * kRate) - ramp / 2;
@@ -58,15 +60,33 @@ void applyEffectRoom(std::vector<float>& gain) {
                 u = 1.0f - float(i - to) / float(ramp);
             }
             const float smooth = u * u * (3.0f - 2.0f * u);
-            gain[size_t(i)] *= 1.0f + (kRoom - 1.0f) * smooth;
+            gain[size_t(i)] *= 1.0f + (cue.musicGain - 1.0f) * smooth;
         }
     }
 }
 
-// The end: the last chord rings until the picture fades, then a half-second
-// fade leaves silence before the end of the timeline.
+// Each section's level in the arc, changed over 10 ms at the part start
+// (under the cut's hit).
+void applySectionLevels(std::vector<float>& gain) {
+    const long ramp = long(0.01f * kRate);
+    float previous = 1.0f;
+    for (int s = 0; s < kMusicSectionCount; ++s) {
+        const float level = std::pow(10.0f, kMusicSections[s].levelDb / 20.0f);
+        const long from = std::lround(kMusicSections[s].startMs / 1000.0 * kRate);
+        const long to = std::min(long(gain.size()), std::lround(sectionEndMs(s) / 1000.0 * kRate));
+        const long last = s + 1 < kMusicSectionCount ? to : long(gain.size());
+        for (long i = from; i < last; ++i) {
+            const float u = std::min(1.0f, float(i - from) / float(ramp));
+            gain[size_t(i)] *= previous + (level - previous) * u;
+        }
+        previous = level;
+    }
+}
+
+// The end: the last chord decays on its own; a fade over more than a
+// second takes what is left to silence before the end of the timeline.
 void applyEndFade(std::vector<float>& gain) {
-    const long start = std::lround(195.85 * kRate);
+    const long start = std::lround(195.25 * kRate);
     const long end = std::lround((kMusicEndMs - 50) / 1000.0 * kRate);
     for (std::size_t i = std::size_t(start); i < gain.size(); ++i) {
         const float u = std::min(1.0f, float(long(i) - start) / float(end - start));
@@ -110,6 +130,42 @@ private:
     std::size_t pos_ = 0;
     float phase_ = 0.0f;
     Svf highpass_;
+};
+
+// The master's tone: the low end taken down with a shelf (the kick and
+// basses keep their weight on big speakers but stop swamping the rest) and
+// a broad lift of the middle, where small speakers play and the ear
+// listens.
+class MasterTone {
+public:
+    MasterTone() {
+        // Low shelf, shelf slope 1 (RBJ cookbook).
+        const float a = std::pow(10.0f, kShelfDb / 40.0f);
+        const float w = 2.0f * kPi * kShelfHz / kRate;
+        const float c = std::cos(w), alpha = std::sin(w) / std::sqrt(2.0f), root = 2.0f * std::sqrt(a) * alpha;
+        const float a0 = (a + 1.0f) + (a - 1.0f) * c + root;
+        b0_ = a * ((a + 1.0f) - (a - 1.0f) * c + root) / a0;
+        b1_ = 2.0f * a * ((a - 1.0f) - (a + 1.0f) * c) / a0;
+        b2_ = a * ((a + 1.0f) - (a - 1.0f) * c - root) / a0;
+        a1_ = -2.0f * ((a - 1.0f) + (a + 1.0f) * c) / a0;
+        a2_ = ((a + 1.0f) + (a - 1.0f) * c - root) / a0;
+        middle_.set(1400.0f, 0.5f, kRate);
+    }
+    float process(float x) {
+        const float y = b0_ * x + z1_;
+        z1_ = b1_ * x - a1_ * y + z2_;
+        z2_ = b2_ * x - a2_ * y;
+        middle_.process(y);
+        // The band output peaks at Q, so 2 x band adds kMiddleLift at the centre.
+        return y + kMiddleLift * 2.0f * middle_.band();
+    }
+
+private:
+    static constexpr float kShelfHz = 100.0f;
+    static constexpr float kShelfDb = -8.0f;
+    static constexpr float kMiddleLift = 0.6f; // about +4 dB at 1.4 kHz
+    float b0_ = 1.0f, b1_ = 0.0f, b2_ = 0.0f, a1_ = 0.0f, a2_ = 0.0f, z1_ = 0.0f, z2_ = 0.0f;
+    Svf middle_;
 };
 
 } // namespace
@@ -162,6 +218,9 @@ void limitPeaks(std::vector<float>& stereo, float ceiling, int lookahead, float 
 }
 
 std::vector<float> renderMusic(float ceiling) {
+    // The lows the master shelf takes away leave headroom: the whole mix
+    // comes up by 1.5 dB.
+    constexpr float kMakeUp = 1.1885f;
     const std::size_t frames = std::size_t(std::lround(kMusicLengthMs / 1000.0 * kRate));
     MixBus mix(frames);
     composeMusic(mix);
@@ -169,6 +228,7 @@ std::vector<float> renderMusic(float ceiling) {
     std::vector<float> gain(frames, 1.0f);
     applyBreaths(gain);
     applyEffectRoom(gain);
+    applySectionLevels(gain);
     applyEndFade(gain);
 
     Reverb reverb(0.86f, 0.45f, kRate);
@@ -183,6 +243,7 @@ std::vector<float> renderMusic(float ceiling) {
     echoHpR.set(220.0f, 0.7f, kRate);
     sideHp1.set(170.0f, 0.7f, kRate);
     sideHp2.set(170.0f, 0.7f, kRate);
+    MasterTone toneL, toneR;
     OnePole dcL, dcR;
     dcL.setLowpass(22.0f, kRate);
     dcR.setLowpass(22.0f, kRate);
@@ -203,11 +264,11 @@ std::vector<float> renderMusic(float ceiling) {
         sideHp1.process(0.5f * (l - r));
         sideHp2.process(sideHp1.high());
         const float side = sideHp2.high();
-        l = mid + side;
-        r = mid - side;
+        l = toneL.process(mid + side);
+        r = toneR.process(mid - side);
         // Remove rumble and DC, then a gentle glue saturation.
-        l = dcL.highpass(l) * gain[i];
-        r = dcR.highpass(r) * gain[i];
+        l = dcL.highpass(l) * gain[i] * kMakeUp;
+        r = dcR.highpass(r) * gain[i] * kMakeUp;
         out[2 * i] = softClip(l * 0.9f) / 0.9f;
         out[2 * i + 1] = softClip(r * 0.9f) / 0.9f;
     }

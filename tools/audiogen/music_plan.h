@@ -44,25 +44,28 @@ struct MusicSection {
     int beats;         // beats until the next section
     Mood mood;
     const char* scene; // what the picture shows meanwhile
+    float levelDb;     // the section's place in the arc: gain on the master
 };
 
+// The arc: a calm opening, the breakdown stepping back, the finale above
+// everything before it.
 inline constexpr MusicSection kMusicSections[] = {
-    {0, 64, Mood::BoardGame, "kimble"},
-    {26000, 56, Mood::NightAlley, "kuja"},
-    {49600, 35, Mood::HallOpen, "hall"},
-    {64000, 35, Mood::HallGroove, "hall"},
-    {78560, 8, Mood::CarDrive, "car"},
-    {81920, 10, Mood::CarDrive, "car"},
-    {85840, 19, Mood::CarDrive, "car"},
-    {93320, 18, Mood::CarDrive, "car"},
-    {100600, 18, Mood::ControlRoom, "hallintaa"},
-    {108080, 56, Mood::Closer, "closer"},
-    {130240, 18, Mood::Liquid, "slerssii"},
-    {137600, 18, Mood::Liquid, "slerssii"},
-    {145000, 18, Mood::Pop, "poks"},
-    {152360, 20, Mood::DeskLamp, "lamppu"},
-    {160000, 56, Mood::DeskLamp, "lamppu"},
-    {182280, 36, Mood::Finale, "holo"},
+    {0, 64, Mood::BoardGame, "kimble", -2.5f},
+    {26000, 56, Mood::NightAlley, "kuja", -1.0f},
+    {49600, 35, Mood::HallOpen, "hall", -1.0f},
+    {64000, 35, Mood::HallGroove, "hall", 0.0f},
+    {78560, 8, Mood::CarDrive, "car", 0.0f},
+    {81920, 10, Mood::CarDrive, "car", 0.0f},
+    {85840, 19, Mood::CarDrive, "car", 0.0f},
+    {93320, 18, Mood::CarDrive, "car", 0.0f},
+    {100600, 18, Mood::ControlRoom, "hallintaa", 0.0f},
+    {108080, 56, Mood::Closer, "closer", -1.5f},
+    {130240, 18, Mood::Liquid, "slerssii", -0.5f},
+    {137600, 18, Mood::Liquid, "slerssii", 0.0f},
+    {145000, 18, Mood::Pop, "poks", -1.0f},
+    {152360, 20, Mood::DeskLamp, "lamppu", -0.5f},
+    {160000, 56, Mood::DeskLamp, "lamppu", -0.5f},
+    {182280, 36, Mood::Finale, "holo", 1.5f},
 };
 inline constexpr int kMusicSectionCount = sizeof(kMusicSections) / sizeof(kMusicSections[0]);
 
@@ -136,13 +139,15 @@ inline constexpr int kMusicAccentCount = sizeof(kMusicAccents) / sizeof(kMusicAc
 // × 40 ms): the music leaves room for them there.
 struct EffectCue {
     int timeMs;
-    int lengthMs; // how long the music makes room
+    int lengthMs;    // how long the music makes room
+    float musicGain; // the music's gain meanwhile
     const char* sample;
 };
 inline constexpr EffectCue kEffectCues[] = {
-    {8960, 700, "kimble.wav"},
-    {14920, 700, "kimble.wav"},
-    {117000, 3200, "speech.wav"},
+    {8960, 700, 0.85f, "kimble.wav"},
+    {14920, 700, 0.85f, "kimble.wav"},
+    // The voice speaks over the music stepped well back (-12 dB).
+    {117000, 3000, 0.25f, "speech.wav"},
 };
 
 } // namespace orv::audiogen

@@ -42,11 +42,14 @@ SubtractivePatch bassPatch(float cutoff, float envAmount, float decay) {
 
 SubtractivePatch subBassPatch() {
     SubtractivePatch p;
-    p.wave1 = Wave::Triangle;
+    // A sine for the weight and a softened saw whose harmonics carry the
+    // line on speakers that cannot play the fundamental.
+    p.wave1 = Wave::Saw;
     p.wave2 = Wave::Sine;
     p.detuneCents = 0.0f;
     p.osc2Level = 1.0f;
-    p.cutoffHz = 500.0f;
+    p.cutoffHz = 700.0f;
+    p.drive = 1.3f;
     p.filterEnvAmount = 0.5f;
     p.resonance = 0.7f;
     p.attack = 0.005f;

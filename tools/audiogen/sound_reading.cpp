@@ -20,8 +20,9 @@ DecodedMp3 decodeMp3(const std::vector<std::uint8_t>& bytes) {
     mpg123_format(h, 44100, MPG123_STEREO | MPG123_MONO, MPG123_ENC_FLOAT_32);
     if (mpg123_open_feed(h) == MPG123_OK && mpg123_feed(h, bytes.data(), bytes.size()) == MPG123_OK) {
         std::vector<unsigned char> buffer(1 << 16);
-        // Room for the frames a 96 kb/s stream of this size holds, plus slack.
-        const size_t expected = bytes.size() / 12000 * 44100 + 44100;
+        // Room for the frames a 160 kb/s stream of this size holds, plus
+        // slack (a lower rate only makes the vectors grow once or twice).
+        const size_t expected = bytes.size() / 20000 * 44100 + 44100;
         d.left.reserve(expected);
         d.right.reserve(expected);
         for (;;) {

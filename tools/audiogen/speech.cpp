@@ -70,20 +70,25 @@ std::vector<float> renderSpeech(const char* line) {
     }
 
     // Band-limit (no rumble, a soft top above the consonants), lift the
-    // 1-4 kHz band that carries them so the words stay clear in the mix,
+    // 1-4 kHz band and the sibilants above it so the words stay clear in
+    // the mix,
     // warm saturation, a doubled copy 23 ms late, then a hall that starts
     // late enough not to blur the syllables.
-    Svf highpass, lowpass, presence;
+    Svf highpass, lowpass, presence, consonants;
     highpass.set(120.0f, 0.7f, kRate);
-    lowpass.set(7000.0f, 0.7f, kRate);
+    lowpass.set(10000.0f, 0.7f, kRate);
     presence.set(2500.0f, 0.9f, kRate);
+    consonants.set(5500.0f, 0.8f, kRate);
     const std::size_t doubling = std::size_t(0.023f * kRate);
     std::vector<float> shaped(dry.size());
     for (std::size_t i = 0; i < dry.size(); ++i) {
         highpass.process(dry[i]);
         lowpass.process(highpass.high());
         presence.process(lowpass.low());
-        shaped[i] = std::tanh((lowpass.low() + presence.band() * 0.9f) * 1.6f);
+        consonants.process(lowpass.low());
+        // The sibilants and stops sit around 4-8 kHz, where the
+        // synthesised voice is thin: lifted well up so "s" and "c" read.
+        shaped[i] = std::tanh((lowpass.low() + presence.band() * 0.9f + consonants.band() * 4.0f) * 1.6f);
     }
     Reverb hall(0.8f, 0.5f, kRate);
     const std::size_t preDelay = std::size_t(0.04f * kRate);
@@ -113,7 +118,7 @@ std::vector<float> renderSpeech(const char* line) {
         return {};
     }
     for (float& s : out) {
-        s *= 0.7f / peak;
+        s *= 0.9f / peak;
     }
     return out;
 }
