@@ -307,7 +307,7 @@ int runDemo(const LaunchOptions& launchOptions, const DemoSystems& systems) {
     }
 
     // 17. The frame loop.
-    if (recording && recorder.start() != 0) {
+    if (recording && recorder.start(frameSource()) != 0) {
         std::fprintf(stderr, "orvantika: %s\n", recorder.error());
         return 2;
     }

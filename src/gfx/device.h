@@ -12,6 +12,7 @@
 
 #include "base/picture_space.h"
 #include "gfx/d3d_types.h"
+#include "gfx/frame_source.h"
 
 namespace orv {
 
@@ -125,16 +126,9 @@ public:
     // -1 when it cannot be read.
     virtual int ReadFramePixels(uint8_t* rgba) = 0;
 
-    // Asynchronous read-back for recording, in a few slots the context
-    // keeps: BeginFrameReadback queues the copy of the frame just drawn into
-    // `slot` (0 .. FrameReadbackSlots() - 1) and returns at once;
-    // FinishFrameReadback waits for that copy and writes it to rgba as
-    // ReadFramePixels does. 0, or -1 (bad slot, nothing queued, read
-    // failure). A context with no slots (the default) reads synchronously
-    // only.
-    virtual int FrameReadbackSlots() { return 0; }
-    virtual int BeginFrameReadback(int /*slot*/) { return -1; }
-    virtual int FinishFrameReadback(int /*slot*/, uint8_t* /*rgba*/) { return -1; }
+    // Where a recording reads the frames drawn (null: frames cannot be
+    // read that way). Owned by the context.
+    virtual FrameSource* GetFrameSource() { return nullptr; }
     // Waits until everything drawn so far is finished (for timing).
     virtual HRESULT FinishFrame() { return D3D_OK; }
     // The size in pixels the 640 x 480 picture is drawn at. Back ends that

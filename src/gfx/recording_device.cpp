@@ -169,6 +169,7 @@ HRESULT RecordingDevice::BeginScene() {
     log_->add("BeginScene()");
     if (inScene_) return DDERR_GENERIC;
     inScene_ = 1;
+    ++scenesBegun_;
     return D3D_OK;
 }
 
@@ -394,7 +395,7 @@ bool RecordingDevice::lightEnabled(uint32_t index) const {
 // ---- context ----
 
 RecordingContext::RecordingContext(CallLog* log, uint32_t width, uint32_t height)
-    : log_(log), width_(width), height_(height), device_(log), direct3d_(this) {}
+    : targetWidth(width), targetHeight(height), log_(log), device_(log), direct3d_(this) {}
 
 HRESULT RecordingContext::UpdateFrame(uint32_t flags) {
     log_->add("UpdateFrame(%u)", flags);
@@ -412,27 +413,65 @@ HRESULT RecordingContext::Clear(uint32_t flags) {
     return D3D_OK;
 }
 
+uint32_t RecordingContext::frameStamp(int n) {
+    // Low and high byte of the number in red and green; blue marks it as a
+    // stamp (no frame reads as black).
+    return 0xFF800000u | (uint32_t(n) >> 8 & 0xFFu) << 8 | (uint32_t(n) & 0xFFu);
+}
+
+void RecordingContext::stamp(uint8_t* pixels, int frame) const {
+    const uint32_t word = frameStamp(frame);
+    const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+    const FrameFormat f = format();
+    for (size_t i = 0; i < f.bytes(); i += 4) std::memcpy(pixels + i, bytes, 4);
+}
+
+void RecordingContext::GetTargetSize(uint32_t* width, uint32_t* height) {
+    if (width) *width = targetWidth;
+    if (height) *height = targetHeight;
+}
+
 int RecordingContext::ReadFramePixels(uint8_t* rgba) {
     if (!rgba) return -1;
-    std::memset(rgba, 0, static_cast<size_t>(width_) * height_ * 4);
-    for (size_t i = 3; i < static_cast<size_t>(width_) * height_ * 4; i += 4) rgba[i] = 255;
+    stamp(rgba, device_.scenesBegun());
     return 0;
 }
 
-int RecordingContext::BeginFrameReadback(int slot) {
-    const bool valid = slot >= 0 && slot < kReadbackSlots;
+FrameFormat RecordingContext::format() const {
+    FrameFormat f;
+    f.width = targetWidth;
+    f.height = targetHeight;
+    f.stride = targetWidth * 4;
+    return f;
+}
+
+int RecordingContext::begin(int slot) {
+    const int frame = device_.scenesBegun();
+    const bool refused = std::find(refuseBeginFrames.begin(), refuseBeginFrames.end(), frame) !=
+                         refuseBeginFrames.end();
+    const bool valid = slot >= 0 && slot < kReadbackSlots && !refused;
     log_->add("BeginFrameReadback(%d)%s", slot, valid ? "" : " -> failed");
     if (!valid) return -1;
-    readbackQueued_[slot] = true;
+    queuedFrame_[slot] = frame;
     return 0;
 }
 
-int RecordingContext::FinishFrameReadback(int slot, uint8_t* rgba) {
-    const bool valid = slot >= 0 && slot < kReadbackSlots && readbackQueued_[slot] && rgba;
+int RecordingContext::finish(int slot, uint8_t* pixels) {
+    const bool valid = slot >= 0 && slot < kReadbackSlots && queuedFrame_[slot] >= 0 && pixels && !failFinish;
     log_->add("FinishFrameReadback(%d)%s", slot, valid ? "" : " -> failed");
+    if (slot >= 0 && slot < kReadbackSlots) {
+        if (valid) stamp(pixels, queuedFrame_[slot]);
+        queuedFrame_[slot] = -1;
+    }
+    return valid ? 0 : -1;
+}
+
+int RecordingContext::read(uint8_t* pixels) {
+    const bool valid = pixels && !failRead;
+    log_->add("ReadFrame()%s", valid ? "" : " -> failed");
     if (!valid) return -1;
-    readbackQueued_[slot] = false;
-    return ReadFramePixels(rgba);
+    stamp(pixels, device_.scenesBegun());
+    return 0;
 }
 
 HRESULT RecordingContext::FinishFrame() {

@@ -104,6 +104,8 @@ public:
     D3DLIGHT7 light(uint32_t index) const;
     bool lightEnabled(uint32_t index) const;
     int sceneDepth() const { return inScene_; }
+    // BeginScene calls so far: the number of the frame being drawn.
+    int scenesBegun() const { return scenesBegun_; }
     int drawCalls() const { return drawCalls_; }
 
     // Used by textures and buffers created here.
@@ -126,6 +128,7 @@ private:
     std::array<D3DLIGHT7, D3DMAXLIGHTS> lights_{};
     std::array<bool, D3DMAXLIGHTS> lightOn_{};
     int inScene_ = 0;
+    int scenesBegun_ = 0;
     int drawCalls_ = 0;
     int serial_ = 0;
     std::vector<RecordingTexture*> liveTextures_;
@@ -157,7 +160,12 @@ private:
     std::vector<std::vector<uint8_t>> levelData_;
 };
 
-class RecordingContext : public ID3DXContext {
+// The context is also a frame source. The double draws nothing, so every
+// frame it delivers is stamped instead: each pixel holds the frame's number
+// (RecordingDevice::scenesBegun when it was read or queued) as
+// frameStamp() encodes it, and a test can tell frames apart and check
+// their order wherever they end up.
+class RecordingContext : public ID3DXContext, public FrameSource {
 public:
     RecordingContext(CallLog* log, uint32_t width, uint32_t height);
     IDirect3DDevice7* GetD3DDevice() override { return &device_; }
@@ -166,17 +174,34 @@ public:
     HRESULT UpdateFrame(uint32_t flags) override;
     HRESULT DrawDebugText(float x, float y, uint32_t colour, const char* text) override;
     HRESULT Clear(uint32_t flags) override;
-    // Hands back a black frame (the double draws nothing).
+    // Hands back the stamped frame (unlogged: tests read pixels freely).
     int ReadFramePixels(uint8_t* rgba) override;
-    // Three read-back slots; a finished read-back hands back a black frame.
-    int FrameReadbackSlots() override { return kReadbackSlots; }
-    int BeginFrameReadback(int slot) override;
-    int FinishFrameReadback(int slot, uint8_t* rgba) override;
+    FrameSource* GetFrameSource() override { return this; }
     HRESULT FinishFrame() override;
+    void GetTargetSize(uint32_t* width, uint32_t* height) override;
+
+    // FrameSource, three slots; every call is logged ("BeginFrameReadback(0)",
+    // "FinishFrameReadback(0)", "ReadFrame()", " -> failed" when refused).
+    FrameFormat format() const override;
+    int slots() const override { return kReadbackSlots; }
+    int begin(int slot) override;
+    int finish(int slot, uint8_t* pixels) override;
+    int read(uint8_t* pixels) override;
+
+    // The colour (0xAABBGGRR as the 4 bytes R G B A read as a little-endian
+    // word) of every pixel of frame n.
+    static uint32_t frameStamp(int n);
 
     RecordingDevice& device() { return device_; }
     // Makes CreateVertexBuffer fail while set.
     bool failCreateVertexBuffer = false;
+    // Frame-source controls: begin refuses frame numbers listed here, read
+    // and finish fail while set, and the target's size (default: the size
+    // asked for) may be made smaller, as a driver's size limit would.
+    std::vector<int> refuseBeginFrames;
+    bool failRead = false;
+    bool failFinish = false;
+    uint32_t targetWidth = 0, targetHeight = 0;
 
 private:
     class Direct3D : public IDirect3D7 {
@@ -188,10 +213,12 @@ private:
     private:
         RecordingContext* owner_;
     };
+    void stamp(uint8_t* pixels, int frame) const;
+
     static constexpr int kReadbackSlots = 3;
     CallLog* log_;
-    uint32_t width_, height_;
-    bool readbackQueued_[kReadbackSlots] = {};
+    // The frame number each slot holds, -1 when empty.
+    int queuedFrame_[kReadbackSlots] = {-1, -1, -1};
     RecordingDevice device_;
     Direct3D direct3d_;
     IDirectDraw7 directDraw_;

@@ -143,31 +143,12 @@ HRESULT drawDebugText(float x, float y, uint32_t colour, const char* text) {
     return gRenderer->context->DrawDebugText(x * 0.0015625f, y * 0.0020833334f, colour, text);
 }
 
-int readFramePixels(uint8_t* rgba) {
-    if (!gRenderer || !rgba) return -1;
-    return gRenderer->context->ReadFramePixels(rgba);
-}
-
-int frameReadbackSlots() { return gRenderer ? gRenderer->context->FrameReadbackSlots() : 0; }
-
-int beginFrameReadback(int slot) {
-    return gRenderer ? gRenderer->context->BeginFrameReadback(slot) : -1;
-}
-
-int finishFrameReadback(int slot, uint8_t* rgba) {
-    if (!gRenderer || !rgba) return -1;
-    return gRenderer->context->FinishFrameReadback(slot, rgba);
+FrameSource* frameSource() {
+    return gRenderer && gRenderer->context ? gRenderer->context->GetFrameSource() : nullptr;
 }
 
 void finishFrame() {
     if (gRenderer) (void)gRenderer->context->FinishFrame();
-}
-
-void frameTargetSize(uint32_t* width, uint32_t* height) {
-    uint32_t w = 0, h = 0;
-    if (gRenderer && gRenderer->context) gRenderer->context->GetTargetSize(&w, &h);
-    if (width) *width = w;
-    if (height) *height = h;
 }
 
 }  // namespace orv

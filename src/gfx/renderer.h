@@ -49,22 +49,10 @@ void endFrame();
 // corner), colour 0xRRGGBB; the context's result.
 HRESULT drawDebugText(float x, float y, uint32_t colour, const char* text);
 
-// Copies the current frame (as drawn, or last presented) into rgba at the
-// target's size (frameTargetSize; width * height * 4 bytes, top row first,
-// R G B A). 0, or -1 without a renderer or when the frame cannot be read.
-[[nodiscard]] int readFramePixels(uint8_t* rgba);
-
-// Asynchronous frame read-back (see ID3DXContext): the number of slots (0
-// without a renderer or when the context reads synchronously only), queueing
-// the frame just drawn into a slot, and collecting a slot into rgba. 0 or -1.
-int frameReadbackSlots();
-[[nodiscard]] int beginFrameReadback(int slot);
-[[nodiscard]] int finishFrameReadback(int slot, uint8_t* rgba);
+// Where a recording reads the frames drawn (see frame_source.h); null
+// without a renderer or when its context offers none.
+FrameSource* frameSource();
 // Waits until the frame drawn so far is finished (benchmark timing).
 void finishFrame();
-
-// The size in pixels the 640 x 480 frame is drawn at (640 x 480 unless the
-// output settings ask for more); 0 x 0 without a renderer.
-void frameTargetSize(uint32_t* width, uint32_t* height);
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace orv {
 
@@ -24,10 +25,18 @@ public:
         if (!f) return failWith(path_ + ": cannot open");
         std::fclose(f);
         open_ = true;
+        pixels_ = size_t(s.width > 0 ? s.width : 0) * size_t(s.height > 0 ? s.height : 0);
         return 0;
     }
-    int writePicture(const uint8_t*, int64_t index) override {
+    int writePicture(const uint8_t* rgba, int64_t index) override {
         owner_.log("picture " + std::to_string(index));
+        uint32_t colour = 0;
+        if (rgba && pixels_ > 0) {
+            std::memcpy(&colour, rgba, 4);
+            for (size_t i = 1; i < pixels_ && colour != 0; ++i)
+                if (std::memcmp(rgba + 4 * i, rgba, 4) != 0) colour = 0;
+        }
+        owner_.addPicture({index, colour});
         if (index == owner_.failPictureAt) return failWith("encoder failed");
         return 0;
     }
@@ -59,6 +68,7 @@ private:
     std::string path_;
     std::string error_;
     bool open_ = false;
+    size_t pixels_ = 0;  // of each picture, as opened
 };
 
 }  // namespace
@@ -102,6 +112,16 @@ int64_t FakeMediaBackend::soundFrames() const {
 void FakeMediaBackend::addSound(int64_t frames) {
     std::lock_guard lock(mutex_);
     soundFrames_ += frames;
+}
+
+std::vector<FakeMediaBackend::Picture> FakeMediaBackend::pictures() const {
+    std::lock_guard lock(mutex_);
+    return pictures_;
+}
+
+void FakeMediaBackend::addPicture(Picture picture) {
+    std::lock_guard lock(mutex_);
+    pictures_.push_back(picture);
 }
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 // FakeMediaBackend: the test double of the media seam. Its writers encode
 // nothing: they log every call as one line of text, count pictures and
-// sound, and create (then remove or keep) an empty placeholder file so
+// sound, keep each picture's colour (so a test can check what went where),
+// and create (then remove or keep) an empty placeholder file so
 // tests can check what is left on disk. decodeAudio hands back the sound a
 // test installed for a file's exact bytes, or fails.
 #pragma once
@@ -34,10 +35,22 @@ public:
     int64_t soundFrames() const;
     void addSound(int64_t frames);
 
+    // Every picture written, in call order: its index and its one colour (the
+    // 4 bytes R G B A of its pixels as a little-endian word), or 0 when its
+    // pixels differ.
+    struct Picture {
+        int64_t index;
+        uint32_t colour;
+        bool operator==(const Picture&) const = default;
+    };
+    std::vector<Picture> pictures() const;
+    void addPicture(Picture picture);
+
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
     int64_t soundFrames_ = 0;
+    std::vector<Picture> pictures_;
     std::vector<std::pair<std::vector<uint8_t>, std::vector<int16_t>>> decodings_;
 };
 

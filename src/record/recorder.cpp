@@ -12,13 +12,17 @@
 #include <system_error>
 
 #include "gfx/png_writer.h"
-#include "gfx/renderer.h"
 
 namespace orv {
 
 namespace {
 
 constexpr int kRingSlots = 6;
+
+// The failure of a frame the source could not deliver.
+std::string frameUnreadable(int32_t frame) {
+    return "frame " + std::to_string(frame) + " could not be read from the graphics device";
+}
 
 // The file's size in bytes, 0 if it cannot be read. Allocates nothing.
 int64_t fileSize(const char* path) {
@@ -83,7 +87,33 @@ int Recorder::prepare(const RecordingPlan& plan) {
     return 0;
 }
 
-int Recorder::start() {
+int Recorder::start(FrameSource* source) {
+    if (!source) {
+        error_ = "the graphics device offers no frames to record";
+        return -1;
+    }
+    source_ = source;
+    format_ = source->format();
+    // The files take rows of packed R G B A pixels.
+    if (format_.layout != kFrameRgbaTopDown || format_.width == 0 || format_.height == 0 ||
+        format_.stride != format_.width * 4) {
+        error_ = "the graphics device delivers frames in a layout the files cannot take";
+        return -1;
+    }
+    if (video_ && (int(format_.width) != plan_.width || int(format_.height) != plan_.height)) {
+        // The device draws at another size than asked: the video takes it.
+        VideoSettings settings;
+        settings.width = int(format_.width);
+        settings.height = int(format_.height);
+        settings.rateNumerator = plan_.clock.rateNumerator();
+        settings.rateDenominator = plan_.clock.rateDenominator();
+        video_->discard();
+        if (video_->open(plan_.videoPath.c_str(), settings) != 0) {
+            error_ = video_->error();
+            video_.reset();
+            return -1;
+        }
+    }
     if (media_) {
         const char* why = nullptr;
         if (soundtrack_.load(*media_, &why) == 0) {
@@ -106,19 +136,23 @@ int Recorder::start() {
     // The longest sound of one output frame, plus one for rounding.
     const int64_t stepSamples = plan_.clock.iterationSample(1, kRecordRate) - plan_.clock.iterationSample(0, kRecordRate);
     soundChunk_.assign(static_cast<size_t>((stepSamples + 2) * kRecordChannels), 0);
-    ring_ = std::make_unique<FrameRing>(kRingSlots, static_cast<size_t>(plan_.width) * plan_.height * 4);
-    readbackSlots_ = std::min(frameReadbackSlots(), kMaxSlots);
+    ring_ = std::make_unique<FrameRing>(kRingSlots, format_.bytes());
+    readbackSlots_ = std::min(source_->slots(), kMaxSlots);
     writer_ = std::thread([this] { writerLoop(); });
     started_ = true;
     return 0;
 }
 
 void Recorder::frameDrawn(int32_t demoFrame) {
-    if (!started_) return;
+    if (!started_ || failed()) return;
+    if (!(source_->format() == format_)) {
+        fail("the picture changed size during the recording");
+        return;
+    }
     if (readbackSlots_ > 0) {
         const int slot = static_cast<int>(issued_ % readbackSlots_);
         if (issued_ - collected_ >= readbackSlots_) collectOldest();
-        if (beginFrameReadback(slot) == 0) {
+        if (source_->begin(slot) == 0) {
             inFlightFrame_[slot] = demoFrame;
             ++issued_;
             // Keep one read-back queued behind the newest, so the copy of a
@@ -126,11 +160,15 @@ void Recorder::frameDrawn(int32_t demoFrame) {
             while (issued_ - collected_ > readbackSlots_ - 1) collectOldest();
             return;
         }
-        // The context refused: read this frame synchronously.
+        // Refused: the frames in flight were drawn first and go first; then
+        // this one is read at once, in its own place.
+        while (collected_ < issued_) collectOldest();
     }
     const int slot = ring_->acquire();
     if (slot < 0) return;
-    if (readFramePixels(ring_->pixels(slot)) != 0) std::memset(ring_->pixels(slot), 0, ring_->frameBytes());
+    if (source_->read(ring_->pixels(slot)) != 0) fail(frameUnreadable(demoFrame));
+    // Published even when unread, to keep the ring's count; the writer
+    // writes nothing once the recording failed.
     ring_->publish(slot, demoFrame, outputIndex_++);
 }
 
@@ -139,8 +177,7 @@ void Recorder::collectOldest() {
     ++collected_;
     const int target = ring_->acquire();
     if (target < 0) return;
-    if (finishFrameReadback(slot, ring_->pixels(target)) != 0)
-        std::memset(ring_->pixels(target), 0, ring_->frameBytes());
+    if (source_->finish(slot, ring_->pixels(target)) != 0) fail(frameUnreadable(inFlightFrame_[slot]));
     ring_->publish(target, inFlightFrame_[slot], outputIndex_++);
 }
 
@@ -161,7 +198,7 @@ void Recorder::writerLoop() {
             if (!plan_.captureDir.empty()) {
                 std::snprintf(path, sizeof path, "%s/frame_%05d.png", plan_.captureDir.c_str(),
                               static_cast<int>(demoFrame));
-                if (writeFramePng(path, pixels, plan_.width, plan_.height) != 0)
+                if (writeFramePng(path, pixels, int(format_.width), int(format_.height)) != 0)
                     fail(std::string(path) + ": cannot write (" + std::strerror(errno) + ")");
                 else
                     totals_.pictureBytes += fileSize(path);

@@ -1,14 +1,16 @@
 // Recorder: takes the frames of a recorded run off the drawing thread and
 // writes them: PNG pictures into a folder (with the soundtrack beside them
-// as soundtrack.wav) and/or one video file with the soundtrack. Frames are
-// read back asynchronously into a fixed ring of preallocated buffers and
-// handed to one writer thread; when the ring is full the drawing waits, so
-// nothing is dropped, and the drawing thread allocates nothing per frame.
+// as soundtrack.wav) and/or one video file with the soundtrack. Frames come
+// from a FrameSource, read back asynchronously where it can, into a fixed
+// ring of preallocated buffers sized by the source, and are handed to one
+// writer thread in the order they were drawn; when the ring is full the
+// drawing waits, so nothing is dropped, and the drawing thread allocates
+// nothing per frame. A frame that cannot be read fails the recording.
 //
 // It does not draw, keep the demo's clock or decide which frames are
 // captured: the driver calls frameDrawn for each captured frame, in order.
-// prepare/start/frameDrawn/finish on the drawing thread (with the renderer's
-// GL context); the writer thread is internal.
+// prepare/start/frameDrawn/finish on the drawing thread (with the source's
+// device current); the writer thread is internal.
 #pragma once
 
 #include <atomic>
@@ -20,6 +22,7 @@
 
 #include "base/picture_space.h"
 #include "base/timeline.h"
+#include "gfx/frame_source.h"
 #include "record/capture_clock.h"
 #include "record/frame_ring.h"
 #include "record/media_backend.h"
@@ -37,6 +40,9 @@ struct RecordingPlan {
     int32_t lastFrame = kDemoLastFrame;
     int startPart = 0;
     CaptureClock clock;
+    // The size asked for. The files take the source's size, which may be
+    // smaller (a driver's limit); the video is opened at this size first
+    // only to catch a bad path early.
     int width = static_cast<int>(kFrameWidth);
     int height = static_cast<int>(kFrameHeight);
 };
@@ -63,15 +69,21 @@ public:
     // 0, or -1 with error() set and nothing left behind.
     int prepare(const RecordingPlan& plan);
 
-    // After the data storage is mounted: decodes and schedules the
-    // soundtrack and starts the writer thread. 0, or -1 with error().
-    int start();
+    // After the data storage is mounted and the device drawing: decodes and
+    // schedules the soundtrack, sizes the ring (and the video) by the
+    // source's frames and starts the writer thread. `source` must outlive
+    // the recording. 0, or -1 with error() (no source, a layout the files
+    // cannot take).
+    int start(FrameSource* source);
 
     // The number of frames the plan captures (0 if none lies in the run).
     int64_t plannedFrames() const { return plannedFrames_; }
 
     // A captured frame has been drawn (not yet presented): queues its
-    // read-back. Waits when the ring is full. Drawing thread.
+    // read-back, or reads it at once when the source refuses (after the
+    // frames still in flight, so the order holds). Waits when the ring is
+    // full. A frame that cannot be read, or a source whose frames changed
+    // size, fails the recording. Drawing thread.
     void frameDrawn(int32_t demoFrame);
 
     // True once the writer has failed (the run may stop early).
@@ -100,6 +112,8 @@ private:
 
     MediaBackend* media_;
     RecordingPlan plan_;
+    FrameSource* source_ = nullptr;
+    FrameFormat format_;           // the source's frames at start()
     int64_t firstIteration_ = 0;   // the run's iteration that draws the first captured frame
     int64_t plannedFrames_ = 0;
     std::unique_ptr<VideoWriter> video_;
@@ -119,7 +133,9 @@ private:
 
     std::thread writer_;
     std::atomic<bool> failed_{false};
-    std::string error_;     // written by the writer thread only until it is joined
+    // Written once, by whichever thread fails first (see fail()); read
+    // after the writer is joined.
+    std::string error_;
     RecordingTotals totals_;
     bool started_ = false;
     bool finished_ = false;

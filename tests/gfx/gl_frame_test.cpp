@@ -146,7 +146,10 @@ TEST_F(RendererFrameTest, DrawingFramesAllocatesNothingAfterWarmUp) {
 // equal the synchronous read of the same frame, pixel for pixel, and the
 // read-back allocates nothing.
 TEST_F(RendererFrameTest, AsynchronousReadBackMatchesTheSynchronousRead) {
-    ASSERT_EQ(frameReadbackSlots(), 3);
+    FrameSource* source = frameSource();
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->slots(), 3);
+    EXPECT_EQ(source->format(), (FrameFormat{640, 480, 640 * 4, kFrameRgbaTopDown}));
     IDirect3DDevice7* d = renderer()->device;
     auto drawFrame = [&](int n) {
         beginFrame();
@@ -162,22 +165,22 @@ TEST_F(RendererFrameTest, AsynchronousReadBackMatchesTheSynchronousRead) {
     std::vector<uint8_t> got(640 * 480 * 4);
     for (int n = 0; n < 6; ++n) {
         drawFrame(n);
-        ASSERT_EQ(readFramePixels(expected[n].data()), 0);
+        ASSERT_EQ(source->read(expected[n].data()), 0);
         endFrame();
     }
     for (int pass = 0; pass < 2; ++pass) {
         AllocationScope scope;
         for (int n = 0; n < 6; ++n) {
             drawFrame(n);
-            ASSERT_EQ(beginFrameReadback(n % 3), 0);
+            ASSERT_EQ(source->begin(n % 3), 0);
             endFrame();
             if (n >= 2) {
-                ASSERT_EQ(finishFrameReadback((n - 2) % 3, got.data()), 0);
+                ASSERT_EQ(source->finish((n - 2) % 3, got.data()), 0);
                 EXPECT_EQ(got, expected[n - 2]) << "frame " << n - 2;
             }
         }
         for (int n = 4; n < 6; ++n) {
-            ASSERT_EQ(finishFrameReadback(n % 3, got.data()), 0);
+            ASSERT_EQ(source->finish(n % 3, got.data()), 0);
             EXPECT_EQ(got, expected[n]) << "frame " << n;
         }
         if (pass == 1) {
@@ -185,8 +188,8 @@ TEST_F(RendererFrameTest, AsynchronousReadBackMatchesTheSynchronousRead) {
         }
     }
     // A slot with nothing queued, or out of range, fails.
-    EXPECT_EQ(finishFrameReadback(0, got.data()), -1);
-    EXPECT_EQ(beginFrameReadback(3), -1);
+    EXPECT_EQ(source->finish(0, got.data()), -1);
+    EXPECT_EQ(source->begin(3), -1);
 }
 
 TEST_F(RendererFrameTest, DebugTextIsDrawnWithTheTextCornerAtThePixel) {
@@ -195,7 +198,7 @@ TEST_F(RendererFrameTest, DebugTextIsDrawnWithTheTextCornerAtThePixel) {
     beginFrame();
     ASSERT_EQ(drawDebugText(320, 240, 0xFFFFFF, "MMMM"), D3D_OK);
     endFrame();
-    ASSERT_EQ(readFramePixels(frame.data()), 0);
+    ASSERT_EQ(frameSource()->read(frame.data()), 0);
     int minX = 640, minY = 480, maxX = -1, lit = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)

@@ -160,14 +160,15 @@ TEST_F(MultisampledTest, DrawingGoesOnIntoTheTargetAfterReads) {
     GLint offered = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &offered);
     if (offered < 2) GTEST_SKIP() << "no multisampling offered";
-    ASSERT_GT(context->FrameReadbackSlots(), 0);
+    FrameSource* source = context->GetFrameSource();
+    ASSERT_GT(source->slots(), 0);
     device->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
     drawRect(10, 10, 50, 50, 0xFFFF0000);
     readFrame();
     drawRect(60, 10, 100, 50, 0xFF00FF00);
-    ASSERT_EQ(context->BeginFrameReadback(0), 0);
+    ASSERT_EQ(source->begin(0), 0);
     drawRect(110, 10, 150, 50, 0xFF0000FF);
-    ASSERT_EQ(context->FinishFrameReadback(0, frame.data()), 0);
+    ASSERT_EQ(source->finish(0, frame.data()), 0);
     EXPECT_RGB_NEAR(pixel(30, 30), 255, 0, 0);
     EXPECT_RGB_NEAR(pixel(80, 30), 0, 255, 0);
     EXPECT_RGB_NEAR(pixel(130, 30), 0, 0, 0);
@@ -181,15 +182,16 @@ TEST_F(MultisampledTest, DrawingGoesOnIntoTheTargetAfterReads) {
 // read (here an invalid enable) must not make the read fail, whether
 // synchronous or asynchronous, multisampled or not.
 TEST_F(MultisampledTest, AStaleGlErrorDoesNotRefuseAFrameRead) {
-    ASSERT_GT(context->FrameReadbackSlots(), 0);
+    FrameSource* source = context->GetFrameSource();
+    ASSERT_GT(source->slots(), 0);
     device->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
     drawRect(10, 10, 50, 50, 0xFFFF0000);
     glEnable(0xFFFF);  // GL_INVALID_ENUM, never read by its caller
-    ASSERT_EQ(context->ReadFramePixels(frame.data()), 0);
+    ASSERT_EQ(source->read(frame.data()), 0);
     EXPECT_RGB_NEAR(pixel(30, 30), 255, 0, 0);
     glEnable(0xFFFF);
-    ASSERT_EQ(context->BeginFrameReadback(1), 0);
-    ASSERT_EQ(context->FinishFrameReadback(1, frame.data()), 0);
+    ASSERT_EQ(source->begin(1), 0);
+    ASSERT_EQ(source->finish(1, frame.data()), 0);
     EXPECT_RGB_NEAR(pixel(30, 30), 255, 0, 0);
 }
 

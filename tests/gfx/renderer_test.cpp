@@ -166,15 +166,14 @@ TEST_F(RendererTest, FrameBracketAndDebugTextScale) {
                              "DrawDebugText(0.0016, 0.0042, 0x202020, \"x\")\n"
                              "EndScene()\n"
                              "UpdateFrame(0)\n");
-    std::vector<uint8_t> pixels(640 * 480 * 4);
-    EXPECT_EQ(readFramePixels(pixels.data()), 0);
+    ASSERT_NE(frameSource(), nullptr);
     backend.clearLog();
     freeRenderer();
     EXPECT_EQ(backend.log(), "Release(vb#0)\nRelease(vb#1)\n");
     // Without a renderer nothing is called and failures are reported.
     EXPECT_LT(beginFrame(), 0);
     EXPECT_LT(drawDebugText(0, 0, 0, "x"), 0);
-    EXPECT_EQ(readFramePixels(pixels.data()), -1);
+    EXPECT_EQ(frameSource(), nullptr);
     endFrame();
     EXPECT_EQ(backend.log(), "Release(vb#0)\nRelease(vb#1)\n");
 }

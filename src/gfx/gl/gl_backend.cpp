@@ -35,7 +35,9 @@ bool isSoftwareRenderer(const char* renderer) {
     return false;
 }
 
-class GlContext : public ID3DXContext {
+// The context is also the frame source of a recording: the render target's
+// picture, read back through the pixel buffers or at once.
+class GlContext : public ID3DXContext, public FrameSource {
 public:
     GlContext(SDL_Window* window, uint32_t width, uint32_t height)
         : window_(window), width_(width), height_(height) {}
@@ -143,18 +145,29 @@ public:
     }
 
     int ReadFramePixels(uint8_t* rgba) override { return target_->readPixels(rgba); }
+    FrameSource* GetFrameSource() override { return this; }
 
-    int FrameReadbackSlots() override { return readback_ ? gl::FrameReadback::kSlots : 0; }
-    int BeginFrameReadback(int slot) override {
+    // FrameSource. Rows are packed (a multiple of 4 bytes, so no padding).
+    FrameFormat format() const override {
+        FrameFormat f;
+        f.width = target_->width();
+        f.height = target_->height();
+        f.stride = f.width * 4;
+        return f;
+    }
+    int slots() const override { return readback_ ? gl::FrameReadback::kSlots : 0; }
+    int begin(int slot) override {
         if (!readback_) return -1;
         target_->resolve();
         const int result = readback_->begin(slot, target_->readFramebuffer());
         target_->bindForDrawing();
         return result;
     }
-    int FinishFrameReadback(int slot, uint8_t* rgba) override {
-        return readback_ ? readback_->finish(slot, rgba) : -1;
+    int finish(int slot, uint8_t* pixels) override {
+        return readback_ ? readback_->finish(slot, pixels) : -1;
     }
+    int read(uint8_t* pixels) override { return target_->readPixels(pixels); }
+
     HRESULT FinishFrame() override {
         glFinish();
         return D3D_OK;
