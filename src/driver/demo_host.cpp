@@ -35,8 +35,8 @@ uint32_t DemoHost::tickCountMs() {
 }
 
 double DemoHost::clockFractionMs() {
-    if (!virtualClock() || clock_.stepDenominator <= 1) return 0.0;
-    return double(iteration_ * clock_.stepNumerator % clock_.stepDenominator) / clock_.stepDenominator;
+    if (!virtualClock()) return 0.0;
+    return clock_.iterationFractionMs(iteration_);
 }
 
 int32_t DemoHost::frameCount(int s) { return usable(s) ? state_.scenes[s]->frameCount : 0; }
@@ -71,7 +71,7 @@ void DemoHost::endFrame() {
     if (!drawing()) return;
     // Pictures are numbered by output frame from demo time 0: at 25 a
     // second that is the demo frame.
-    if (recorder_) recorder_->frameDrawn(static_cast<int32_t>(pictureNumber()));
+    if (recorder_) recorder_->frameDrawn(static_cast<int32_t>(clock_.outputFrame(iteration_)));
     orv::endFrame();
     if (!virtualClock()) {
         if (state_.options.frameTimes) timeLiveFrame();

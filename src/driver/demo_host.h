@@ -63,9 +63,6 @@ private:
     using Steady = std::chrono::steady_clock;
 
     // The output frame this iteration draws, counted from demo time 0.
-    int64_t pictureNumber() const {
-        return int64_t(clock_.runStartMs) * clock_.stepDenominator / clock_.stepNumerator + iteration_;
-    }
     void timeLiveFrame();
     bool usable(int s) const;
 

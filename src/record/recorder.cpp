@@ -143,7 +143,7 @@ int Recorder::start(FrameSource* source) {
     return 0;
 }
 
-void Recorder::frameDrawn(int32_t demoFrame) {
+void Recorder::frameDrawn(int32_t pictureNumber) {
     if (!started_ || failed()) return;
     if (!(source_->format() == format_)) {
         fail("the picture changed size during the recording");
@@ -153,7 +153,7 @@ void Recorder::frameDrawn(int32_t demoFrame) {
         const int slot = static_cast<int>(issued_ % readbackSlots_);
         if (issued_ - collected_ >= readbackSlots_) collectOldest();
         if (source_->begin(slot) == 0) {
-            inFlightFrame_[slot] = demoFrame;
+            inFlightFrame_[slot] = pictureNumber;
             ++issued_;
             // Keep one read-back queued behind the newest, so the copy of a
             // frame overlaps the drawing of the next.
@@ -166,10 +166,10 @@ void Recorder::frameDrawn(int32_t demoFrame) {
     }
     const int slot = ring_->acquire();
     if (slot < 0) return;
-    if (source_->read(ring_->pixels(slot)) != 0) fail(frameUnreadable(demoFrame));
+    if (source_->read(ring_->pixels(slot)) != 0) fail(frameUnreadable(pictureNumber));
     // Published even when unread, to keep the ring's count; the writer
     // writes nothing once the recording failed.
-    ring_->publish(slot, demoFrame, outputIndex_++);
+    ring_->publish(slot, pictureNumber, outputIndex_++);
 }
 
 void Recorder::collectOldest() {
@@ -188,16 +188,17 @@ void Recorder::fail(const std::string& message) {
 
 void Recorder::writerLoop() {
     char path[4096];
-    int32_t demoFrame = 0;
+    int32_t pictureNumber = 0;
     int64_t index = 0;
+    const int digits = plan_.clock.pictureDigits();
     for (;;) {
-        const int slot = ring_->take(&demoFrame, &index);
+        const int slot = ring_->take(&pictureNumber, &index);
         if (slot < 0) break;
         if (!failed()) {
             const uint8_t* pixels = ring_->pixels(slot);
             if (!plan_.captureDir.empty()) {
-                std::snprintf(path, sizeof path, "%s/frame_%05d.png", plan_.captureDir.c_str(),
-                              static_cast<int>(demoFrame));
+                std::snprintf(path, sizeof path, "%s/frame_%0*d.png", plan_.captureDir.c_str(), digits,
+                              static_cast<int>(pictureNumber));
                 if (writeFramePng(path, pixels, int(format_.width), int(format_.height)) != 0)
                     fail(std::string(path) + ": cannot write (" + std::strerror(errno) + ")");
                 else

@@ -79,12 +79,14 @@ public:
     // The number of frames the plan captures (0 if none lies in the run).
     int64_t plannedFrames() const { return plannedFrames_; }
 
-    // A captured frame has been drawn (not yet presented): queues its
+    // A captured frame has been drawn (not yet presented); `pictureNumber`
+    // is its output frame (CaptureClock::outputFrame), which names its
+    // picture file. Queues its
     // read-back, or reads it at once when the source refuses (after the
     // frames still in flight, so the order holds). Waits when the ring is
     // full. A frame that cannot be read, or a source whose frames changed
     // size, fails the recording. Drawing thread.
-    void frameDrawn(int32_t demoFrame);
+    void frameDrawn(int32_t pictureNumber);
 
     // True once the writer has failed (the run may stop early).
     bool failed() const { return failed_.load(std::memory_order_relaxed); }

@@ -223,6 +223,26 @@ TEST_F(StartupFixture, CaptureCreatesItsFolderAndWritesTheRequestedFrames) {
     ASSERT_NE(begin, std::string::npos);
     EXPECT_LT(begin, log.find("UpdateFrame(0)", begin));
     EXPECT_NE(log.find("FinishFrameReadback(2)"), std::string::npos);
+
+    // Pictures are named by output frame from demo time 0, the same whether
+    // the run began at a part or not (at 60 a second part 9 starts between
+    // two output frames), with six digits at a rate whose whole run passes
+    // 99 999 frames.
+    const auto names = [](const char* folder) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(runDemo("w --capture=whole --fps=60 --frames=2702-2702", systems), 0);
+    EXPECT_EQ(runDemo("w --capture=part --fps=60 9 --frames=2702-2702", systems), 0);
+    const std::vector<std::string> part9 = {"frame_06485.png", "frame_06486.png", "frame_06487.png"};
+    EXPECT_EQ(names("whole"), part9);
+    EXPECT_EQ(names("part"), part9);
+    EXPECT_EQ(runDemo("w --capture=fast --fps=1000 --frames=0-0", systems), 0);
+    EXPECT_TRUE(fs::exists("fast/frame_000000.png"));
+    EXPECT_TRUE(fs::exists("fast/frame_000039.png"));
+    EXPECT_FALSE(fs::exists("fast/frame_000040.png"));
 }
 
 TEST_F(StartupFixture, VideoWithSoundtrackFromTheMediaBackend) {

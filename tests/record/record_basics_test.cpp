@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -41,6 +42,49 @@ TEST(CaptureClock, TwentyFiveFramesASecondFromAPartStart) {
     EXPECT_EQ(sixty.iterationMs(60), 1000);
     EXPECT_EQ(sixty.iterationMs(1), 16);
     EXPECT_EQ(sixty.iterationSample(60, 44100), 44100);
+}
+
+// Output frames lie on one grid from demo time 0: at every rate, a run from
+// any start part begins at the first output frame at or after the part's
+// start and draws at each output frame the very instant (ms, fraction and
+// sound sample) a whole run draws there, so a picture's number names one
+// instant whichever part the run began at. Names have six digits at every
+// rate whose whole run passes 99 999 frames.
+TEST(CaptureClock, APictureNumberNamesOneInstantWhateverPartTheRunBeganAt) {
+    struct Row {
+        int fps;
+        int digits;
+    };
+    for (const Row row : {Row{25, 5}, Row{30, 5}, Row{60, 5}, Row{144, 5}, Row{509, 5}, Row{510, 6}, Row{1000, 6}}) {
+        SCOPED_TRACE(row.fps);
+        const int32_t g = std::gcd(1000, row.fps);
+        const CaptureClock whole{0, 1000 / g, row.fps / g};
+        EXPECT_EQ(whole.pictureDigits(), row.digits);
+        for (int part = 0; part < kTimelinePartCount; ++part) {
+            SCOPED_TRACE(part);
+            CaptureClock run = whole;
+            run.runStartMs = partStartTime(part);
+            const int64_t first = run.outputFrame(0);
+            // The first output frame at or after the start: n x step >= start > (n - 1) x step.
+            EXPECT_GE(first * whole.stepNumerator, int64_t(run.runStartMs) * whole.stepDenominator);
+            EXPECT_LT((first - 1) * whole.stepNumerator, int64_t(run.runStartMs) * whole.stepDenominator);
+            for (int64_t i : {0, 1, 2, 7, 1000}) {
+                EXPECT_EQ(run.outputFrame(i), first + i);
+                EXPECT_EQ(run.iterationMs(i), whole.iterationMs(first + i));
+                EXPECT_EQ(run.iterationFractionMs(i), whole.iterationFractionMs(first + i));
+                EXPECT_EQ(run.iterationSample(i, 44100), whole.iterationSample(first + i, 44100));
+            }
+            EXPECT_EQ(run.pictureDigits(), row.digits);
+        }
+    }
+    // Part 9 starts at 108 080 ms, between output frames 6484 (108 066.7 ms)
+    // and 6485 (108 083.3 ms) at 60 a second: a run from it starts at 6485,
+    // where the whole run's part 9 starts too.
+    CaptureClock sixty{partStartTime(9), 50, 3};
+    EXPECT_EQ(sixty.outputFrame(0), 6485);
+    EXPECT_EQ(sixty.iterationMs(0), 108083);
+    // At 25 a second part starts are on the grid: nothing moves.
+    EXPECT_EQ((CaptureClock{partStartTime(9), 40, 1}.iterationMs(0)), 108080);
 }
 
 TEST(ProgressMeter, LineShowsCountRateAndTimeLeft) {
