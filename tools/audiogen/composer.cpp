@@ -275,11 +275,14 @@ void Arranger::carDrive(int section, int first, int beats) {
         for (int s = 0; s < grooveBeats * 4; ++s) {
             p_.note(bass, bar.b0 + s * 0.25, 0.2, float(c.bass + kBassLines[cut][s % 8]), s % 4 == 0 ? 0.9f : 0.7f);
         }
-        if (cut != 2 && grooveBeats > 2) {
+        // Stabs on the first and last cut; the two between have the
+        // sequencer instead.
+        if ((cut == 0 || cut == 3) && grooveBeats > 2) {
             p_.chord(stab, bar.b0 + 1.5, 0.25, c, 0.8f, 0, 0.4f);
             p_.chord(stab, bar.b0 + 3.5, 0.25, c, 0.65f, 0, 0.4f);
         }
-        if (cut == 2) {
+        if (cut == 1 || cut == 2) {
+            // The sequencer joins on the second cut, which turns to D minor.
             static constexpr int kOrder[8] = {0, 1, 2, 3, 2, 3, 1, 2};
             Instrument a = arp;
             for (int s = 0; s < bar.beats * 4; ++s) {
@@ -290,7 +293,7 @@ void Arranger::carDrive(int section, int first, int beats) {
     });
     const int whole = beats - turnaroundBeats(section);
     if (cut == 1) {
-        p_.melody(lead, first, kMainTheme, 8, 0.8f, 0, first + whole);
+        p_.melody(lead, first, kMainTheme, 8, 0.8f, 5, first + whole);
     } else if (cut == 3) {
         p_.melody(lead, first, kMainTheme + 10, 8, 0.85f, 0, first + whole);
     }
@@ -373,6 +376,9 @@ void Arranger::closer(int first, int beats) {
 // ---- Liquid shapes ------------------------------------------------------------------
 
 void Arranger::liquid(int section, int first, int beats) {
+    // The liquid shapes float in keys of their own, C minor and then D
+    // minor (the track's A minor material a minor third, then a fourth up).
+    const int kShift = section == 11 ? 5 : 3;
     static constexpr Chord kProgression[5] = {kAm9, kCmaj7, kFmaj7, kEm7, kE};
     SubtractivePatch wobbleP = bassPatch(260.0f, 1.0f, 0.2f);
     wobbleP.lfoOctaves = 1.6f;
@@ -384,25 +390,29 @@ void Arranger::liquid(int section, int first, int beats) {
     static constexpr int kPentatonic[6] = {69, 72, 74, 76, 79, 81};
     forEachBar(first, beats, [&](const Bar& bar) {
         const Chord& c = kProgression[bar.index];
-        p_.chord(pad, bar.b0, bar.beats, c, 0.8f, 0, 0.45f);
+        if (!second) {
+            // The pad drifts under the first half only; the second is the
+            // lead's, over the shuffle.
+            p_.chord(pad, bar.b0, bar.beats, c, 0.8f, kShift, 0.45f);
+        }
         Instrument wobble = subtractive(wobbleP, {0.34f, 0.0f, 0.05f, 0.0f, true});
         if (bar.turnaround) {
             turnaroundFill(p_, bar.b0, bar.beats, 0.9f);
-            p_.note(wobble, bar.b0, bar.beats - 0.2, float(c.bass), 0.8f);
+            p_.note(wobble, bar.b0, bar.beats - 0.2, float(c.bass + kShift), 0.8f);
             return;
         }
         // The wobble speeds up over the bar: half notes, then quarter notes
         // (eighths in the second half of the scene).
         wobble.sub.lfoHz = 1.0f / Player::secondsBetween(bar.b0, bar.b0 + 1.0);
-        p_.note(wobble, bar.b0, 1.9, float(c.bass), 0.85f);
+        p_.note(wobble, bar.b0, 1.9, float(c.bass + kShift), 0.85f);
         wobble.sub.lfoHz *= second ? 4.0f : 2.0f;
-        p_.note(wobble, bar.b0 + 2, 1.9, float(c.bass + (bar.index % 2 ? 12 : 0)), 0.8f);
+        p_.note(wobble, bar.b0 + 2, 1.9, float(c.bass + kShift + (bar.index % 2 ? 12 : 0)), 0.8f);
         // The second half turns to a shuffle: the car's straight drive is
         // not heard again here.
         drumBar(p_, bar.b0, 4, second ? Groove::Shuffle : Groove::Broken, second ? 1.0f : 0.85f, bar.index);
         for (int s = 0; s < 16; ++s) {
             if (rng.unit() < (second ? 0.55f : 0.4f)) {
-                renderBubble(p_.scratch(), midiToHz(float(kPentatonic[rng.next() % 6])), 0.45f,
+                renderBubble(p_.scratch(), midiToHz(float(kPentatonic[rng.next() % 6] + kShift)), 0.45f,
                              0.09f + 0.08f * rng.unit());
                 p_.place({0.35f, rng.bipolar() * 0.9f, 0.45f, 0.3f, true}, Player::frameAt(bar.b0 + s * 0.25),
                          p_.scratch());
@@ -410,7 +420,7 @@ void Arranger::liquid(int section, int first, int beats) {
         }
     });
     if (second) {
-        p_.melody(lead, first, kThemeAnswer, 12, 0.7f, -12, first + 16);
+        p_.melody(lead, first, kThemeAnswer, 12, 0.7f, kShift - 12, first + 16);
     }
 }
 
@@ -470,8 +480,9 @@ void Arranger::deskLamp(int section, int first, int beats) {
             return;
         }
         const int inBar = std::min(bar.beats, flash - at);
-        // The main part turns to a bridge progression for its third phrase.
-        const bool bridge = main && bar.index >= 8 && bar.index < 12;
+        // The main part opens on a progression of its own, the glass
+        // already ringing, then returns to the lamp's chords.
+        const bool bridge = main && bar.index < 4;
         const Chord& c = bridge ? kBridge[bar.index % 4] : kProgression[bar.index % 4];
         // Comping: the downbeat chord in the middle, the answers an octave
         // up, so the low mids stay clear.
@@ -488,8 +499,8 @@ void Arranger::deskLamp(int section, int first, int beats) {
             // The lamp wakes: rim and shaker first, the full kit from bar 3.
             drumBar(p_, bar.b0, inBar, bar.index < 2 ? Groove::HalfTime : Groove::Shuffle, 0.7f, bar.index);
         }
-        if (main && bar.index >= 4) {
-            // Glass plucks high above, in eighths, from the second phrase on.
+        if (main) {
+            // Glass plucks high above, in eighths.
             Instrument g = glass;
             for (int e = 0; e < inBar * 2; ++e) {
                 g.channel.pan = e % 2 ? 0.55f : -0.55f;

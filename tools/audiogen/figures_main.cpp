@@ -71,10 +71,10 @@ int main(int argc, char** argv) {
                 m.band63Over1kDb, kMaxBand63Over1kDb);
     std::printf("loudness: %.2f LUFS integrated (libebur128), %.2f LUFS (own meter)\n",
                 integratedLufs(music, 0.0, kMusicEndMs / 1000.0), m.lufs);
-    std::printf("sections: start    BPM  spread  key        LUFS  small-spk  <60  250-4k  on/off  dip   "
+    std::printf("sections: start    BPM  spread  key        LUFS  small-spk  <60  250-4k  on/off (low)  dip   "
                 "side/mid lowcorr\n");
     std::vector<double> widths;
-    double lowest = 1.0, spread = 0.0, worstLoss = 0.0, leastMid = 1.0, weakestBeat = 1e9;
+    double lowest = 1.0, spread = 0.0, worstLoss = 0.0, leastMid = 1.0, weakestBeat = 1e9, weakestLow = 1e9;
     double loudest = -1e9, quietest = 1e9, loudestOther = -1e9, minBpm = 1e9, maxBpm = 0.0;
     for (int s = 0; s < kMusicSectionCount; ++s) {
         const double from = kMusicSections[s].startMs / 1000.0, to = sectionEnd(s);
@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
         worstLoss = std::max(worstLoss, x.smallSpeakerLossLu);
         leastMid = std::min(leastMid, x.share250To4k);
         weakestBeat = std::min(weakestBeat, x.onOffBeatRatio);
+        weakestLow = std::min(weakestLow, x.lowOnOffBeatRatio);
         minBpm = std::min(minBpm, x.bpm);
         maxBpm = std::max(maxBpm, x.bpm);
         loudest = std::max(loudest, x.lufs);
@@ -93,14 +94,16 @@ int main(int argc, char** argv) {
         if (s + 1 < kMusicSectionCount) {
             loudestOther = std::max(loudestOther, x.lufs);
         }
-        std::printf("  %2d %-9s %6.2f %5.1f %5.2f %%  %-9s %6.1f %6.1f LU %5.1f %6.1f %7.2f %5.1f %7.1f %7.3f\n", s,
+        std::printf("  %2d %-9s %6.2f %5.1f %5.2f %%  %-9s %6.1f %6.1f LU %5.1f %6.1f %7.2f (%4.2f) %5.1f %7.1f %7.3f\n", s,
                     kMusicSections[s].scene, from, x.bpm, x.tempoSpreadPercent, keyName(x.key), x.lufs,
-                    x.smallSpeakerLossLu, 100 * x.shareBelow60, 100 * x.share250To4k, x.onOffBeatRatio, x.dipDb,
+                    x.smallSpeakerLossLu, 100 * x.shareBelow60, 100 * x.share250To4k, x.onOffBeatRatio, x.lowOnOffBeatRatio, x.dipDb,
                     w.sideToMidDb, w.lowCorrelation);
     }
     std::printf("tempo: %.1f-%.1f BPM (goal 140-160), largest spread over 16 beats %.2f %% (goal <= %.1f)\n",
                 minBpm, maxBpm, spread, kMaxLocalTempoSpreadPercent);
-    std::printf("groove: weakest on-beat over off-beat onset ratio %.2f (goal > 1 in drum sections)\n", weakestBeat);
+    std::printf("groove: weakest on-beat over off-beat onset ratio %.2f, below 250 Hz %.2f (goal > 1 in drum "
+                "sections)\n",
+                weakestBeat, weakestLow);
     std::printf("small speaker: largest loss %.1f LU (goal <= %.0f); least 250 Hz-4 kHz share %.1f %% "
                 "(goal >= %.0f)\n",
                 worstLoss, kMaxSmallSpeakerLossLu, 100 * leastMid, 100 * kMinSectionShare250To4k);
@@ -110,10 +113,17 @@ int main(int argc, char** argv) {
                 m.keys, kMinKeys);
     std::printf("stops: %d part starts after a dip of >= %.0f dB (goal <= %d)\n", m.dips, kDipDb, kMaxDips);
     std::printf("likeness: most alike %s-%d / %s-%d: chroma %.3f, timbre %.3f, rhythm %.3f (near copy when all >= "
-                "%.2f); between sections %.3f over within %.3f = %.2f (goal <= 0.85)\n",
+                "%.2f); beats of different sections %.3f over the same section %.3f = %.2f (goal <= %.2f)\n",
                 kMusicSections[m.mostAlike.a].scene, m.mostAlike.a, kMusicSections[m.mostAlike.b].scene,
                 m.mostAlike.b, m.mostAlike.chroma, m.mostAlike.timbre, m.mostAlike.rhythm, kNearCopy,
-                m.meanBetween, m.meanWithin, m.meanBetween / m.meanWithin);
+                m.beats.meanBetween, m.beats.meanWithin, m.beats.meanBetween / m.beats.meanWithin,
+                kMaxBetweenOverWithin);
+    std::printf("novelty: %d of %d part starts in the top half over all beats (goal all); rank of each:",
+                m.novelStarts, kMusicSectionCount - 1);
+    for (int s = 1; s < kMusicSectionCount; ++s) {
+        std::printf(" %.2f", m.beats.partStartRank[size_t(s)]);
+    }
+    std::printf("\n");
     std::printf("width: side/mid median %.1f dB (goal >= -16), lowest %.1f dB (goal >= -22); "
                 "lowest correlation below 150 Hz %.3f (goal >= 0.9)\n",
                 median(widths), *std::min_element(widths.begin(), widths.end()), lowest);

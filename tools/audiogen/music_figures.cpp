@@ -19,13 +19,14 @@ size_t frameAt(const DecodedMp3& m, double s) {
 }
 
 // Log-compressed band flux of each 10 ms block: the summed rise in dB of
-// the four main bands over the block before (levels floored at -80 dBFS).
-std::vector<double> bandFlux(const TrackProfile& p) {
+// the main bands [firstBand, lastBand) over the block before (levels
+// floored at -80 dBFS).
+std::vector<double> bandFlux(const TrackProfile& p, int firstBand, int lastBand) {
     std::vector<double> flux(p.blocks.size(), 0.0);
     const double norm = 1.0 / TrackProfile::kBlockFrames;
     auto db = [&](double e) { return std::max(-80.0, 10.0 * std::log10(e * norm + 1e-30)); };
     for (size_t i = 1; i < p.blocks.size(); ++i) {
-        for (int b = 0; b < 4; ++b) {
+        for (int b = firstBand; b < lastBand; ++b) {
             flux[i] += std::max(0.0, db(p.blocks[i].band[b]) - db(p.blocks[i - 1].band[b]));
         }
     }
@@ -97,7 +98,8 @@ MusicFigures musicFigures(const DecodedMp3& music, const TrackProfile& profile) 
     f.shareBelow60 = bandShare(whole, 0.0, 60.0);
     f.share250To4k = bandShare(whole, 250.0, 4000.0);
     f.band63Over1kDb = thirdOctaveDb(whole, 63.0) - thirdOctaveDb(whole, 1000.0);
-    const std::vector<double> flux = bandFlux(profile);
+    const std::vector<double> flux = bandFlux(profile, 0, 4);
+    const std::vector<double> lowFlux = bandFlux(profile, TrackProfile::Sub60, TrackProfile::Low60To250 + 1);
     std::vector<MusicalKey> keys;
     for (int s = 0; s < kMusicSectionCount; ++s) {
         const double from = seconds(kMusicSections[s].startMs), to = seconds(sectionEndMs(s));
@@ -114,6 +116,7 @@ MusicFigures musicFigures(const DecodedMp3& music, const TrackProfile& profile) 
         x.key = estimateKey(x.pitchClasses);
         x.timbre = timbreOf(spectrum);
         x.onOffBeatRatio = onOffRatio(profile, flux, s);
+        x.lowOnOffBeatRatio = onOffRatio(profile, lowFlux, s);
         if (s > 0) {
             x.dipDb = dipBefore(profile, from);
             f.dips += x.dipDb >= kDipDb ? 1 : 0;
@@ -126,22 +129,13 @@ MusicFigures musicFigures(const DecodedMp3& music, const TrackProfile& profile) 
         f.sections.push_back(x);
     }
     f.keys = int(keys.size());
-    double within = 0.0, between = 0.0;
-    int withinCount = 0, betweenCount = 0;
     double alike = -1.0;
     for (int a = 0; a < kMusicSectionCount; ++a) {
-        const BarSimilarity bars = sectionBarSimilarity(profile, a);
-        if (bars.bars > 1) {
-            within += bars.meanNext;
-            ++withinCount;
-        }
         for (int b = a + 1; b < kMusicSectionCount; ++b) {
             const SectionFigures &x = f.sections[size_t(a)], &y = f.sections[size_t(b)];
             SectionPair pair{a, b, cosineSimilarity(x.pitchClasses.data(), y.pitchClasses.data(), 12),
                              cosineSimilarity(x.timbre.data(), y.timbre.data(), x.timbre.size()),
                              sectionSimilarity(profile, a, b)};
-            between += pair.rhythm;
-            ++betweenCount;
             const double least = std::min({pair.chroma, pair.timbre, pair.rhythm});
             if (least > alike) {
                 alike = least;
@@ -149,8 +143,10 @@ MusicFigures musicFigures(const DecodedMp3& music, const TrackProfile& profile) 
             }
         }
     }
-    f.meanWithin = withinCount ? within / withinCount : 0.0;
-    f.meanBetween = betweenCount ? between / betweenCount : 0.0;
+    f.beats = beatLikeness(music, profile);
+    for (int s = 1; s < kMusicSectionCount; ++s) {
+        f.novelStarts += f.beats.partStartRank[size_t(s)] >= 0.5 ? 1 : 0;
+    }
     return f;
 }
 

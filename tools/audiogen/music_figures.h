@@ -8,6 +8,7 @@
 // Measurement only: nothing here shapes the sound.
 #pragma once
 
+#include "beat_likeness.h"
 #include "sound_reading.h"
 #include "spectrum_figures.h"
 #include "track_figures.h"
@@ -31,6 +32,7 @@ inline constexpr double kMinLoudnessSpanLu = 6.0;
 inline constexpr double kMinFinaleLeadLu = 1.0;
 inline constexpr int kMinKeys = 3;
 inline constexpr double kNearCopy = 0.95; // chroma, timbre and rhythm all this alike
+inline constexpr double kMaxBetweenOverWithin = 0.85; // beat likeness across sections over within
 inline constexpr double kMinSpeechOverMusicLu = 10.0;
 inline constexpr double kMinMusicDuckDb = 10.0;
 inline constexpr double kMinVoiceShare4To8k = 0.03;
@@ -43,6 +45,7 @@ struct SectionFigures {
     double smallSpeakerLossLu = 0.0; // gated loudness lost to a 150 Hz 4th-order Butterworth high-pass
     double shareBelow60 = 0.0, share250To4k = 0.0;
     double onOffBeatRatio = 0.0; // mean onset strength on the beats over that on the half beats
+    double lowOnOffBeatRatio = 0.0; // the same below 250 Hz: the kick against the bass
     double dipDb = 0.0;          // the level's drop in the 400 ms before the section starts
     std::array<double, 12> pitchClasses{};
     std::array<double, 24> timbre{}; // third-octave amplitudes, 50 Hz - 10 kHz
@@ -61,8 +64,8 @@ struct MusicFigures {
     int keys = 0;                // distinct keys over the sections
     int dips = 0;                // part starts after a dip of at least kDipDb
     SectionPair mostAlike;       // the pair whose least similarity is highest
-    double meanWithin = 0.0;     // consecutive-bar similarity inside sections
-    double meanBetween = 0.0;    // similarity of different sections' average bars
+    BeatLikeness beats;          // beat by beat: sections against each other, novelty
+    int novelStarts = 0;         // part starts in the top half of novelty over all beats
 };
 
 MusicFigures musicFigures(const DecodedMp3& music, const TrackProfile& profile);

@@ -1,0 +1,30 @@
+// How alike the music sounds beat by beat: each beat's harmony (pitch
+// classes), timbre (third-octave amplitudes) and rhythm (the four main
+// bands in each sixteenth), compared between every two beats. From it, how
+// alike different sections are against how alike a section is to itself,
+// and how much each beat changes the music (novelty: the four beats before
+// against the four after), so a part start can be judged against every
+// other beat.
+//
+// Measurement only: nothing here shapes the sound.
+#pragma once
+
+#include "sound_reading.h"
+#include "track_figures.h"
+
+#include <vector>
+
+namespace orv::audiogen {
+
+struct BeatLikeness {
+    double meanWithin = 0.0;  // mean similarity of two different beats of one section
+    double meanBetween = 0.0; // mean similarity of two beats of different sections
+    std::vector<double> novelty; // per global beat (0 where fewer than four beats lie on a side)
+    // Per section (0 for the first): the share of all beats whose novelty is
+    // below that of the section's first beat.
+    std::vector<double> partStartRank;
+};
+
+BeatLikeness beatLikeness(const DecodedMp3& music, const TrackProfile& profile);
+
+} // namespace orv::audiogen
