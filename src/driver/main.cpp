@@ -1,8 +1,10 @@
 // Program entry: reads the arguments (the demo's tokens by its text rules,
 // our "--" options as they stand), picks the real back ends and runs the
-// demo.
+// demo. No exception leaves it: one that gets this far (from a library)
+// ends the run with a line and a failure code.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "driver/demo_startup.h"
 #include "gfx/gl/gl_backend.h"
@@ -18,10 +20,9 @@ namespace {
     std::_Exit(code);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv, bool* virtualClock) {
     const orv::LaunchOptions options = orv::parseArguments(argc - 1, argv + 1);
+    *virtualClock = options.virtualClock();
     // A start part above 15 ends the program before anything else happens.
     if (options.startPart > 15) return 1;
     // A recorded or benchmarked run makes its sound offline: it never plays
@@ -38,4 +39,19 @@ int main(int argc, char** argv) {
     systems.exitProcess = exitAtOnce;
     systems.media = orv::ffmpegMediaBackend();
     return orv::runDemo(options, systems);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool virtualClock = false;
+    try {
+        return run(argc, argv, &virtualClock);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvantika: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "orvantika: unexpected failure\n");
+    }
+    // As a failed start-up: 2 for a recorded or benchmarked run, 1 on screen.
+    return virtualClock ? 2 : 1;
 }

@@ -41,8 +41,35 @@ void Recorder::abandon() {
     if (writer_.joinable()) writer_.join();
     if (video_ && !finished_) video_->discard();
     wav_.discard();
+    // A recording that never started (its start-up failed) leaves no
+    // folder of its own behind; once frames were drawn, pictures stay.
+    if (!begun_) removeCreatedFolders();
     finished_ = true;
     started_ = false;  // later frames are not recorded
+}
+
+void Recorder::noteFoldersToCreate(const std::string& dir) {
+    namespace fs = std::filesystem;
+    createdFolders_.clear();
+    fs::path p = fs::path(dir).lexically_normal();
+    if (!p.has_filename()) p = p.parent_path();  // "shots/" is "shots"
+    for (; !p.empty() && p.has_filename(); p = p.parent_path()) {
+        std::error_code ec;
+        // Anything but a plain "not there" (there, or unreadable) ends the
+        // walk: only folders this run makes are claimed.
+        if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) break;
+        createdFolders_.push_back(p);
+    }
+}
+
+void Recorder::removeCreatedFolders() {
+    namespace fs = std::filesystem;
+    for (const fs::path& p : createdFolders_) {
+        std::error_code ec;
+        // Removes an empty folder only: never a file, never what is inside.
+        if (fs::is_directory(fs::symlink_status(p, ec))) fs::remove(p, ec);
+    }
+    createdFolders_.clear();
 }
 
 int Recorder::prepare(const RecordingPlan& plan) {
@@ -75,10 +102,17 @@ int Recorder::prepare(const RecordingPlan& plan) {
         }
     }
     if (!plan_.captureDir.empty()) {
+        // Every call here reports through an error code: a path whose status
+        // cannot be read (a folder the user may not enter, a name too long,
+        // a symlink loop) is a failure like any other, never an exception.
+        noteFoldersToCreate(plan_.captureDir);
         std::error_code ec;
         std::filesystem::create_directories(plan_.captureDir, ec);
-        if (!std::filesystem::is_directory(plan_.captureDir)) {
+        std::error_code statusError;
+        if (ec || !std::filesystem::is_directory(plan_.captureDir, statusError)) {
+            if (!ec) ec = statusError;
             error_ = plan_.captureDir + ": cannot create the folder" + (ec ? " (" + ec.message() + ")" : "");
+            removeCreatedFolders();
             if (video_) video_->discard();
             video_.reset();
             return -1;
@@ -140,6 +174,7 @@ int Recorder::start(FrameSource* source) {
     readbackSlots_ = std::min(source_->slots(), kMaxSlots);
     writer_ = std::thread([this] { writerLoop(); });
     started_ = true;
+    begun_ = true;
     return 0;
 }
 

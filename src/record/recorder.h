@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -66,7 +67,7 @@ public:
 
     // Before start-up: checks the plan, creates the picture folder (and its
     // parents) and opens the video file, so a bad path fails at once.
-    // 0, or -1 with error() set and nothing left behind.
+    // 0, or -1 with error() set and nothing left behind. Never throws.
     int prepare(const RecordingPlan& plan);
 
     // After the data storage is mounted and the device drawing: decodes and
@@ -97,7 +98,9 @@ public:
     int finish();
 
     // Stops the writer and removes the video file and soundtrack being
-    // written (pictures already written stay). For an early end.
+    // written (pictures already written stay). For an early end. Before a
+    // successful start() it also removes the folders prepare() created
+    // (empty ones only), so a failed start-up leaves nothing.
     void abandon();
 
     // True between start() and finish() or abandon(): a recording that an
@@ -108,6 +111,10 @@ public:
     const RecordingTotals& totals() const { return totals_; }
 
 private:
+    // The folders creating `dir` would make (those not there yet), deepest
+    // first; removed again, when still empty, by removeCreatedFolders.
+    void noteFoldersToCreate(const std::string& dir);
+    void removeCreatedFolders();
     void collectOldest();
     void writerLoop();
     void fail(const std::string& message);
@@ -139,7 +146,9 @@ private:
     // after the writer is joined.
     std::string error_;
     RecordingTotals totals_;
+    std::vector<std::filesystem::path> createdFolders_;
     bool started_ = false;
+    bool begun_ = false;  // start() succeeded once
     bool finished_ = false;
 };
 

@@ -323,6 +323,7 @@ TEST_F(StartupFixture, ExitCodesOfFailedAndInterruptedRuns) {
         {"w --video=clip.mp4 --frames=0-9", noGraphics, 2, "orvantika: the graphics device could not start"},
         {"w", noWindow, 1, nullptr},
         {"w --capture=shots --frames=0-9", noWindow, 2, nullptr},
+        {"w --capture=shots --frames=0-9", noSound, 2, nullptr},
         {"w", noRenderer, 1, nullptr},
         {"w --bench --frames=0-9", noRenderer, 2, "orvantika: the graphics device could not start"},
         {"w", noSound, 1, nullptr},
@@ -354,6 +355,7 @@ TEST_F(StartupFixture, ExitCodesOfFailedAndInterruptedRuns) {
         }
         EXPECT_FALSE(fs::exists("clip.mp4"));
         EXPECT_FALSE(fs::exists("clip.mp4.part"));
+        EXPECT_FALSE(fs::exists("shots")) << "a run that never started leaves no folder";
         fs::remove_all("shots");
     }
 }

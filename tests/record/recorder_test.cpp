@@ -101,6 +101,51 @@ TEST_F(RecorderTest, AFolderThatCannotBeMadeFailsBeforeAnythingIsWritten) {
     EXPECT_NE(std::string(recorder.error()).find("cannot create the folder"), std::string::npos);
 }
 
+// Folders whose status cannot be read (a symlink loop, a name component
+// longer than file systems take, a folder the user may not enter) fail like
+// any other bad folder, without an exception; a recording that never
+// started takes away the folders it made, and only those.
+TEST(RecorderFolders, BadFoldersFailCleanlyAndAnUnstartedRecordingLeavesNothing) {
+    const fs::path base = fs::temp_directory_path() / ("orv_folders_" + std::to_string(getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "kept");
+    fs::create_directories(base / "locked");
+    fs::create_directory_symlink(base / "loop", base / "loop");
+    fs::permissions(base / "locked", fs::perms::none);
+    const bool permissionsHold = geteuid() != 0;  // root may enter any folder
+    struct Row {
+        fs::path dir;
+        bool checked;
+    };
+    const Row rows[] = {
+        {base / "loop" / "shots", true},
+        {base / "kept" / std::string(300, 'x') / "shots", true},
+        {base / "locked" / "shots", permissionsHold},
+    };
+    for (const Row& r : rows) {
+        if (!r.checked) continue;
+        SCOPED_TRACE(r.dir.string());
+        Recorder recorder(nullptr);
+        RecordingPlan plan;
+        plan.captureDir = r.dir.string();
+        int result = 0;
+        EXPECT_NO_THROW(result = recorder.prepare(plan));
+        EXPECT_EQ(result, -1);
+        EXPECT_NE(std::string(recorder.error()).find("cannot create the folder"), std::string::npos) << recorder.error();
+    }
+    fs::permissions(base / "locked", fs::perms::owner_all);
+    {
+        Recorder recorder(nullptr);
+        RecordingPlan plan;
+        plan.captureDir = (base / "kept" / "a" / "b" / "").string();
+        ASSERT_EQ(recorder.prepare(plan), 0);
+        EXPECT_TRUE(fs::is_directory(base / "kept" / "a" / "b"));
+    }  // its start-up failed: it never started
+    EXPECT_TRUE(fs::is_directory(base / "kept"));
+    EXPECT_FALSE(fs::exists(base / "kept" / "a"));
+    fs::remove_all(base);
+}
+
 // A recording of frames 100.. through the recording double, into pictures
 // and a video, with a soundtrack of silence.
 class StampedRecordingTest : public ::testing::Test {
