@@ -57,9 +57,10 @@ public:
     // A new, unopened writer (owned by the caller).
     virtual std::unique_ptr<VideoWriter> createVideoWriter() = 0;
     // Decodes a whole audio file held in memory (MP3, WAV) into kRecordRate
-    // stereo 16-bit samples, resampled and channel-mapped as needed; an MP3's
-    // encoder delay and padding are removed as its gapless tag says. 0, or -1
-    // (undecodable data; *out is then empty). Any thread.
+    // stereo 16-bit samples, resampled and channel-mapped as needed (mono is
+    // copied to both channels at full level, as the live mixer plays it);
+    // an MP3's encoder delay and padding are removed as its gapless tag
+    // says. 0, or -1 (undecodable data; *out is then empty). Any thread.
     virtual int decodeAudio(const uint8_t* data, size_t size, std::vector<int16_t>* out) = 0;
 };
 

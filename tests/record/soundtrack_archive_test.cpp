@@ -1,19 +1,29 @@
 // The soundtrack made from a small archive of our own, decoded by the FFmpeg
 // back end: music with a tone onset at 500 ms into every second (so its
 // position can be heard), and two cue samples of distinct pitch. Onsets must
-// land within 1 ms of where the live run would start them.
+// land within 1 ms of where the live run would start them, and each sample
+// must be as loud as the live mixer plays it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "base/timeline.h"
 #include "record/capture_clock.h"
 #include "record/ffmpeg/ffmpeg_media.h"
 #include "record/soundtrack.h"
+#include "sound/mixer/mixer_sound_library.h"
 #include "sound/sound_cues.h"
+#include "sound/sound_files.h"
 #include "sound_fixtures.h"
 
 namespace orv {
@@ -118,6 +128,75 @@ TEST_F(SoundtrackArchive, CueOnsetsForAFullRunAndForAStartPartThatSuppressesThem
             track.render(224 * 40 * kMs / 10 - 10 * kMs, 20 * kMs, out.data());
             EXPECT_EQ(onsetIn(out, 0, 20 * kMs), -1);
         }
+    }
+}
+
+// Sum of squares of the left and of the right channel.
+struct Energy {
+    double left = 0, right = 0;
+};
+Energy energyOf(const std::vector<int16_t>& stereo) {
+    Energy e;
+    for (size_t i = 0; i + 1 < stereo.size(); i += 2) {
+        e.left += static_cast<double>(stereo[i]) * stereo[i];
+        e.right += static_cast<double>(stereo[i + 1]) * stereo[i + 1];
+    }
+    return e;
+}
+
+// One sample played once, alone, by the live mixer on SDL's disk driver:
+// everything it wrote (the sample and silence).
+std::vector<int16_t> playedLive(int slot) {
+    const std::string recording = test::scratchPath("live_level.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "5", 1);  // a 23 ms buffer every 5 ms
+    std::vector<int16_t> stereo;
+    {
+        auto library = createMixerSoundLibrary();
+        if (!library->FSOUND_Init(44100, 32, 0)) return stereo;
+        library->FSOUND_File_SetCallbacks(soundFileOpen, soundFileClose, soundFileRead, soundFileSeek,
+                                          soundFileTell);
+        SoundEffects effects;
+        loadSoundSamples(*library, effects);
+        if (!effects.samples[slot] || library->FSOUND_PlaySound(FSOUND_FREE, effects.samples[slot]) < 0)
+            return stereo;
+        // The 50 ms sample takes three buffers: 15 ms at this pace.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        library->FSOUND_Close();
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::ifstream in(recording, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(recording.c_str());
+    stereo.resize(bytes.size() / 2);
+    std::memcpy(stereo.data(), bytes.data(), stereo.size() * 2);
+    return stereo;
+}
+
+TEST_F(SoundtrackArchive, CueSamplesAreAsLoudAsTheLiveMixerPlaysThem) {
+    // The mono effects as recorded: from 10 ms before each one's first cue
+    // to well past its 50 ms, where the music is silent.
+    Soundtrack track;
+    ASSERT_EQ(track.load(*ffmpegMediaBackend(), nullptr), 0);
+    track.schedule(CaptureClock{}, 0, kDemoFrameCount);
+    struct Case {
+        int slot;
+        int32_t frame;
+    };
+    for (const Case& c : {Case{kKimbleSample, 224}, Case{kSpeechSample, 2925}}) {
+        SCOPED_TRACE(c.slot == kKimbleSample ? "kimble.wav" : "speech.wav");
+        std::vector<int16_t> recorded(2 * 20 * kMs);
+        track.render(static_cast<int64_t>(c.frame) * 40 * kMs / 10 - kMs, 20 * kMs, recorded.data());
+        const std::vector<int16_t> live = playedLive(c.slot);
+        ASSERT_GT(live.size(), recorded.size());
+        const Energy heard = energyOf(live), made = energyOf(recorded);
+        // A 50 ms tone of amplitude 12000 carries about 1.6e11 in each
+        // channel; the mixer copies mono to both unchanged, so the two
+        // resamplers' results agree to a fraction of a decibel.
+        ASSERT_GT(heard.left, 1e11);
+        EXPECT_NEAR(10 * std::log10(made.left / heard.left), 0.0, 0.2);
+        EXPECT_NEAR(10 * std::log10(made.right / heard.right), 0.0, 0.2);
     }
 }
 

@@ -128,9 +128,13 @@ int decodeAudio(const uint8_t* data, size_t size, std::vector<int16_t>* out) {
 
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     if (swr_alloc_set_opts2(&d.resampler, &stereo, AV_SAMPLE_FMT_S16, kRecordRate, &d.codec->ch_layout,
-                            d.codec->sample_fmt, d.codec->sample_rate, 0, nullptr) < 0 ||
-        swr_init(d.resampler) < 0)
+                            d.codec->sample_fmt, d.codec->sample_rate, 0, nullptr) < 0)
         return -1;
+    // The live mixer copies a mono sound to both channels unchanged; the
+    // resampler's own upmix would place it 3 dB lower in each.
+    static constexpr double kMonoToBoth[2] = {1.0, 1.0};
+    if (d.codec->ch_layout.nb_channels == 1 && swr_set_matrix(d.resampler, kMonoToBoth, 1) < 0) return -1;
+    if (swr_init(d.resampler) < 0) return -1;
     d.packet = av_packet_alloc();
     d.frame = av_frame_alloc();
     if (!d.packet || !d.frame) return -1;

@@ -1,6 +1,7 @@
 // Decoding a whole audio file held in memory with FFmpeg: the container is
 // read through a memory reader, every packet decoded, and the sound
-// resampled to 44100 Hz stereo 16-bit. libavformat takes an MP3's encoder
+// resampled to 44100 Hz stereo 16-bit (mono copied to both channels at
+// full level, as the live mixer does). libavformat takes an MP3's encoder
 // delay and padding from its gapless tag and the decoder drops them, so
 // sample 0 is the first sample of the music as encoded, as the live sound
 // library plays it. Any thread; no shared state.
