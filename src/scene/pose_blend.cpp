@@ -25,13 +25,44 @@ float stepDegrees(const TransformSample& a, const TransformSample& b) {
     return 2.0f * std::acos(dot) * 57.29578f;
 }
 
-// True when step (the measure of one step) is a jump against its
-// neighbours (negative: absent).
-bool isJump(float step, float before, float after, float minimum) {
-    if (step <= minimum) return false;
-    const float neighbour = std::max(before, after);
-    if (neighbour < 0.0f) return false;  // no neighbour to compare with
-    return step > kJumpRatio * neighbour;
+// The measures of the five steps around one (steps[2]): step k goes from
+// sample k to k + 1; a step outside the track is negative (absent).
+struct StepsAround {
+    float steps[5];
+};
+
+// True when the middle step is a jump against the steps around it: alone,
+// against the larger of its two neighbours (an absent one is no comparison;
+// with neither there is no jump); or as one of a pair, both steps of the
+// pair against the larger of the steps either side of the pair. A pair is
+// judged only with a step on each side: at a track's end, motion starting
+// from rest looks the same as a pair of cuts.
+bool isJump(const StepsAround& around, float minimum) {
+    const float* s = around.steps;
+    const auto jumpsOver = [minimum](float step, float outer, float ratio) {
+        return step > minimum && outer >= 0.0f && step > ratio * outer;
+    };
+    const auto bothSides = [](float before, float after) {
+        return before >= 0.0f && after >= 0.0f ? std::max(before, after) : -1.0f;
+    };
+    if (jumpsOver(s[2], std::max(s[1], s[3]), kJumpRatio)) return true;
+    // s[2] with the step after it, then with the step before it.
+    if (jumpsOver(std::min(s[2], s[3]), bothSides(s[1], s[4]), kJumpPairRatio)) return true;
+    return jumpsOver(std::min(s[1], s[2]), bothSides(s[0], s[3]), kJumpPairRatio);
+}
+
+template <typename Measure>
+StepsAround stepsAround(const AnimationTrack& track, int32_t frame, Measure measure) {
+    const int32_t count = static_cast<int32_t>(track.samples.size());
+    StepsAround around;
+    for (int k = 0; k < 5; ++k) {
+        const int32_t from = frame - 2 + k;
+        around.steps[k] = from >= 0 && from + 1 < count
+                              ? measure(track.samples[static_cast<size_t>(from)],
+                                        track.samples[static_cast<size_t>(from + 1)])
+                              : -1.0f;
+    }
+    return around;
 }
 
 }  // namespace
@@ -67,18 +98,8 @@ TransformSample blendPoses(const TransformSample& a, const TransformSample& b, f
 bool isTrackCut(const AnimationTrack& track, int32_t frame) {
     const int32_t count = static_cast<int32_t>(track.samples.size());
     if (frame < 0 || frame + 1 >= count) return true;
-    const auto at = [&](int32_t i) -> const TransformSample& {
-        return track.samples[static_cast<size_t>(i)];
-    };
-    const bool hasBefore = frame >= 1, hasAfter = frame + 2 < count;
-    const float distance = stepDistance(at(frame), at(frame + 1));
-    const float distanceBefore = hasBefore ? stepDistance(at(frame - 1), at(frame)) : -1.0f;
-    const float distanceAfter = hasAfter ? stepDistance(at(frame + 1), at(frame + 2)) : -1.0f;
-    if (isJump(distance, distanceBefore, distanceAfter, kJumpMinimumDistance)) return true;
-    const float degrees = stepDegrees(at(frame), at(frame + 1));
-    const float degreesBefore = hasBefore ? stepDegrees(at(frame - 1), at(frame)) : -1.0f;
-    const float degreesAfter = hasAfter ? stepDegrees(at(frame + 1), at(frame + 2)) : -1.0f;
-    return isJump(degrees, degreesBefore, degreesAfter, kJumpMinimumDegrees);
+    return isJump(stepsAround(track, frame, stepDistance), kJumpMinimumDistance) ||
+           isJump(stepsAround(track, frame, stepDegrees), kJumpMinimumDegrees);
 }
 
 TransformSample trackPoseAt(const AnimationTrack& track, int32_t frame, float phase) {

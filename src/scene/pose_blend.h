@@ -23,6 +23,14 @@ struct AnimationTrack;
 // tens of times its neighbours.
 constexpr float kJumpRatio = 4.0f;
 
+// Two steps in a row are both jumps (two cuts in a row, or a one-frame
+// excursion and its return) when each is more than this many times the
+// larger of the steps either side of the two. Higher than kJumpRatio: a
+// bounce or a fast turn past its peak puts two large steps side by side
+// (the shipped tracks' largest such ratio is about 4.2), while two
+// teleports are tens of times the steps around them.
+constexpr float kJumpPairRatio = 8.0f;
+
 // Steps below these are never jumps: a node resting except for float noise
 // or a turn too small to see either way.
 constexpr float kJumpMinimumDistance = 1e-4f;
@@ -34,7 +42,8 @@ TransformSample blendPoses(const TransformSample& a, const TransformSample& b, f
 
 // True when the track's step from `frame` to `frame` + 1 is a cut that must
 // not be interpolated: the next sample lies past the track's end, or the
-// step (in position or in rotation) is a jump as defined above. Frames out
+// step (in position or in rotation) is a jump as defined above, alone or
+// as one of a pair. Frames out
 // of range count as cuts.
 bool isTrackCut(const AnimationTrack& track, int32_t frame);
 

@@ -1,11 +1,12 @@
 // Posing between baked frames: halfway poses, the shorter arc across the
-// quaternion sign seam, held steps (track end, jumps, clamped frames), and
-// the camera's aim at fractional frames.
+// quaternion sign seam, held steps (track end, jumps alone and in pairs,
+// clamped frames), and the camera's aim at fractional frames.
 #include "scene/pose_blend.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "gfx/d3dx.h"
@@ -93,6 +94,24 @@ TEST(PoseBlend, TrackSamplingTable) {
     const AnimationTrack turning = trackOf({pose(0, 0, 0, 0, 0, 1, 0), pose(0, 0, 0, 0, 0, 1, 10),
                                             pose(0, 0, 0, 0, 0, 1, 20), pose(0, 0, 0, 0, 0, 1, 140),
                                             pose(0, 0, 0, 0, 0, 1, 150)});
+    const auto alongX = [](std::initializer_list<float> xs) {
+        std::vector<TransformSample> samples;
+        for (float x : xs) samples.push_back(pose(x, 0, 0, 0, 0, 1, 0));
+        return trackOf(samples);
+    };
+    const auto aboutZ = [](std::initializer_list<float> degrees) {
+        std::vector<TransformSample> samples;
+        for (float d : degrees) samples.push_back(pose(0, 0, 0, 0, 0, 1, d));
+        return trackOf(samples);
+    };
+    // One frame away and straight back, and two cuts in a row: each step of
+    // the pair is a cut, though each is about as large as the other.
+    const AnimationTrack excursion = alongX({0, 1, 2, 500, 3, 4, 5});
+    const AnimationTrack twoCuts = alongX({0, 1, 2, 50, 100, 101, 102});
+    const AnimationTrack snapAndBack = aboutZ({0, 10, 20, 160, 30, 40});
+    // Two fast steps side by side, five times the steps around them (a
+    // bounce, a turn past its peak): motion, not cuts.
+    const AnimationTrack flick = alongX({0, 1, 2, 7, 12, 13, 14});
     struct Row {
         const char* what;
         const AnimationTrack* track;
@@ -112,6 +131,17 @@ TEST(PoseBlend, TrackSamplingTable) {
         {"starting from rest", &starting, 1, 0.5f, 5.0f, 0},
         {"turning", &turning, 0, 0.5f, 0.0f, 5},
         {"a snap round is held", &turning, 2, 0.5f, 0.0f, 20},
+        {"before an excursion, smooth", &excursion, 1, 0.5f, 1.5f, 0},
+        {"an excursion's step out is held", &excursion, 2, 0.5f, 2.0f, 0},
+        {"an excursion's step back is held", &excursion, 3, 0.5f, 500.0f, 0},
+        {"after an excursion, smooth", &excursion, 4, 0.5f, 3.5f, 0},
+        {"the first of two cuts is held", &twoCuts, 2, 0.5f, 2.0f, 0},
+        {"the second of two cuts is held", &twoCuts, 3, 0.5f, 50.0f, 0},
+        {"after two cuts, smooth", &twoCuts, 4, 0.5f, 100.5f, 0},
+        {"a one-frame snap round and back is held", &snapAndBack, 2, 0.5f, 0.0f, 20},
+        {"and held on the way back", &snapAndBack, 3, 0.5f, 0.0f, 160},
+        {"a two-step flick is blended", &flick, 2, 0.5f, 4.5f, 0},
+        {"both of its steps", &flick, 3, 0.5f, 9.5f, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
