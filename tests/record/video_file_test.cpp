@@ -4,7 +4,10 @@
 // pictures against the PNG captured of the same demo frame: exactly equal
 // for the lossless .mkv, within 35 dB PSNR for the .mp4.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern "C" {
@@ -134,15 +137,31 @@ class VideoFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const char* bin = std::getenv("ORV_BINARY_DIR");
-        dir = fs::temp_directory_path() / ("orv_video_test_" + std::to_string(getpid()));
+        // A space in the folder's name: paths go to the program as they are.
+        dir = fs::temp_directory_path() / ("orv video test " + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        const std::string program = std::string(bin ? bin : ".") + "/orvantika";
-        const std::string frames = " --frames=" + std::to_string(kFirst) + "-" + std::to_string(kLast);
-        const std::string quiet = " 2>" + (dir / "log.txt").string();
-        runs[0] = std::system(("cd " + dir.string() + " && " + program + " w --capture=shots --video=clip.mkv" + frames +
-                               quiet).c_str());
-        runs[1] = std::system(("cd " + dir.string() + " && " + program + " w --video=clip.mp4" + frames + quiet).c_str());
+        const std::string program = fs::absolute(std::string(bin ? bin : ".") + "/orvantika").string();
+        const std::string frames = "--frames=" + std::to_string(kFirst) + "-" + std::to_string(kLast);
+        runs[0] = run({program, "w", "--capture=shots", "--video=clip.mkv", frames});
+        runs[1] = run({program, "w", "--video=clip.mp4", frames});
+    }
+    // Runs the program in `dir`, its messages to log.txt there; no shell, so
+    // no quoting. The exit code, or -1 when it did not start or end normally.
+    static int run(std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        posix_spawn_file_actions_addopen(&actions, 2, "log.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        pid_t pid = 0;
+        int status = 0;
+        const bool ran = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                         waitpid(pid, &status, 0) == pid;
+        posix_spawn_file_actions_destroy(&actions);
+        return ran && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }
 
