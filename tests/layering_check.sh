@@ -10,7 +10,7 @@ set -u
 src=${1:?usage: layering_check.sh SRC_DIR}
 
 declare -A layer=(
-  [base]=0
+  [base]=0 [image_out]=0
   [platform]=1 [storage]=1
   [gfx]=2 [sound]=2
   [image]=3

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "gfx/png_writer.h"
+#include "image_out/png_writer.h"
 
 namespace orv {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/timeline.h"
-#include "gfx/png_writer.h"
+#include "image_out/png_writer.h"
 #include "record/ffmpeg/ffmpeg_media.h"
 #include "record/soundtrack.h"
 #include "sound/sound_cues.h"

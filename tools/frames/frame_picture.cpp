@@ -1,4 +1,4 @@
-// PNG input and output for the frame tools; see frame_picture.h.
+// PNG input for the frame tools; see frame_picture.h.
 #include "frame_picture.h"
 
 #include <png.h>
@@ -20,17 +20,6 @@ bool readPng(const std::string& path, RgbPicture& out) {
     }
     out = std::move(p);
     return true;
-}
-
-bool writePng(const std::string& path, const RgbPicture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGB;
-    const int ok = png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr);
-    png_image_free(&image);
-    return ok != 0;
 }
 
 std::string captureFileName(const std::string& dir, int frame) {

@@ -1,6 +1,7 @@
 // A captured frame or a contact sheet as plain 8-bit RGB rows, with PNG
-// reading and writing through libpng's simplified API. For the review and
-// check tools only; the engine has its own picture types.
+// reading through libpng's simplified API (writing is the program's one PNG
+// writer, image_out/png_writer.h). For the review and check tools only; the
+// engine has its own picture types.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,6 @@ struct RgbPicture {
 // Reads any PNG as RGB (alpha dropped, palettes expanded). False when the
 // file is missing or not a PNG; `out` is then empty.
 bool readPng(const std::string& path, RgbPicture& out);
-// Writes `picture` as an RGB PNG. False when the file cannot be written.
-bool writePng(const std::string& path, const RgbPicture& picture);
 
 // The file name the program's capture gives demo frame `frame`.
 std::string captureFileName(const std::string& dir, int frame);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "contact_sheet.h"
+#include "image_out/png_writer.h"
 
 using namespace orv::frames;
 
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "orvsheet: no frame %d in %s\n", frameNumbers[i], dir.c_str());
         tiles.push_back({frameNumbers[i], &pictures[i]});
     }
-    if (!writePng(out, composeSheet(tiles, columns, width))) {
+    const RgbPicture sheet = composeSheet(tiles, columns, width);
+    if (orv::writeRgbPng(out.c_str(), sheet.rgb.data(), sheet.width, sheet.height) != 0) {
         std::fprintf(stderr, "orvsheet: cannot write %s\n", out.c_str());
         return 1;
     }

@@ -3,9 +3,20 @@
 
 #include <cstdio>
 
-#include "png_out.h"
+#include "image_out/png_writer.h"
 
 namespace orv::gen {
+
+namespace {
+
+// A PNG preview of a generated picture (orvgen --preview DIR); false if the
+// file cannot be written.
+bool writePreviewPng(const std::string& path, const Picture& picture) {
+    const std::vector<unsigned char> rgb = toRgb8(picture);
+    return writeRgbPng(path.c_str(), rgb.data(), picture.width, picture.height) == 0;
+}
+
+}  // namespace
 
 bool ContentSink::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = outDir_ + "/" + name;
@@ -35,7 +46,7 @@ bool ContentSink::writeJpeg(const std::string& name, const Picture& picture, con
 
 void ContentSink::preview(const std::string& name, const Picture& picture) {
     if (previewDir_.empty()) return;
-    if (!writePng(previewDir_ + "/" + name + ".png", picture))
+    if (!writePreviewPng(previewDir_ + "/" + name + ".png", picture))
         std::fprintf(stderr, "orvgen: cannot write preview of %s\n", name.c_str());
     const int tw = std::min(128, picture.width), th = std::min(128, picture.height);
     thumbnails_.push_back(resample(picture, tw, th));
@@ -52,7 +63,8 @@ void ContentSink::writeContactSheet() {
         for (int y = 0; y < t.height; ++y)
             for (int x = 0; x < t.width; ++x) sheet.at(ox + x, oy + y) = t.at(x, y);
     }
-    writePng(previewDir_ + "/sheet.png", sheet);
+    if (!writePreviewPng(previewDir_ + "/sheet.png", sheet))
+        std::fprintf(stderr, "orvgen: cannot write the preview sheet\n");
 }
 
 }  // namespace orv::gen

@@ -1,11 +1,11 @@
 // Software preview of a baked scene; see preview.h.
 #include "kit/preview.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <map>
+
+#include "image_out/png_writer.h"
 
 namespace orv::scenegen {
 
@@ -183,28 +183,7 @@ bool writePreviewSheet(const BakedScene& scene, const std::vector<PreviewShot>& 
                 p[2] = static_cast<uint8_t>(std::clamp(c.z, 0.f, 1.f) * 255);
             }
     }
-    return writePng(path, W, H, sheet);
-}
-
-bool writePng(const std::string& path, int W, int H, const std::vector<uint8_t>& sheet) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < H; ++y) png_write_row(png, &sheet[static_cast<size_t>(y) * W * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
+    return writeRgbPng(path.c_str(), sheet.data(), W, H) == 0;
 }
 
 }  // namespace orv::scenegen

@@ -24,7 +24,4 @@ struct PreviewShot {
 bool writePreviewSheet(const BakedScene& scene, const std::vector<PreviewShot>& shots, int w, int h, int columns,
                        const std::string& path);
 
-// Writes 8-bit RGB rows (top first) as a PNG. False on failure.
-bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
-
 }  // namespace orv::scenegen

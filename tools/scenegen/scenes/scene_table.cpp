@@ -2,6 +2,9 @@
 // first scene frame and length in frames.
 #include "scenes/scenes.h"
 
+#include <cstdio>
+
+#include "image_out/png_writer.h"
 #include "kit/preview.h"
 
 namespace orv::scenegen {
@@ -12,7 +15,8 @@ void TextureSink::jpeg(const std::string& name, const Canvas& c, int quality, bo
     std::vector<uint8_t> rgb;
     for (const Vec3& p : c.px)
         for (float v : {p.x, p.y, p.z}) rgb.push_back(static_cast<uint8_t>(clamp01(v) * 255));
-    writePng(previewDir + "/" + name + ".png", c.w, c.h, rgb);
+    if (writeRgbPng((previewDir + "/" + name + ".png").c_str(), rgb.data(), c.w, c.h) != 0)
+        std::fprintf(stderr, "orvscenes: cannot write the preview of %s\n", name.c_str());
 }
 
 const std::vector<SceneEntry>& sceneTable() {

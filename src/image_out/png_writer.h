@@ -1,5 +1,7 @@
-// Writes RGBA pictures as PNG files (frame captures). Nothing else: no
-// reading, no other pixel layouts. Thread-safe (no shared state).
+// The one PNG writer of the program and its tools: 8-bit RGBA or RGB rows
+// (top row first, packed) written as PNG files, through a temporary name so
+// a failure never leaves a truncated picture. It does not read pictures or
+// take other pixel layouts. Thread-safe (no shared state).
 #pragma once
 
 #include <cstdint>
@@ -17,5 +19,10 @@ namespace orv {
 // filters for a frame of the demo, for files about a fifth larger (the
 // whole demo: 1.44 GB against 1.2 GB). Results as writePng.
 [[nodiscard]] int writeFramePng(const char* path, const uint8_t* rgba, int width, int height);
+
+// Writes width x height RGB pixels (top row first, 3 bytes a pixel) as an
+// 8-bit RGB PNG, compressed as writePng does (previews, contact sheets).
+// Results as writePng.
+[[nodiscard]] int writeRgbPng(const char* path, const uint8_t* rgb, int width, int height);
 
 }  // namespace orv
