@@ -2,6 +2,7 @@
 // includes this header, never <GL/gl.h> or <GL/glext.h> itself.
 //  * Linux: the system's GL library exports every core function, so the
 //    prototypes are declared and loadGlFunctions() has nothing to load.
+//  * Web (emscripten): OpenGL ES 3.0 as WebGL 2, see below.
 //  * Windows: opengl32.dll exports only OpenGL 1.1. Each later function the
 //    back end calls is a pointer of the same name in one table, filled from
 //    the current context by loadGlFunctions(), so call sites stay plain GL
@@ -88,6 +89,18 @@
 #define ORV_GL_DECLARE_FUNCTION(type, name) extern type name;
 ORV_GL_LOADED_FUNCTIONS(ORV_GL_DECLARE_FUNCTION)
 #undef ORV_GL_DECLARE_FUNCTION
+
+#elif defined(__EMSCRIPTEN__)
+
+// In a browser: WebGL 2, which is OpenGL ES 3.0; the runtime binds every
+// function. The few lines of the back end that differ from desktop GL (no
+// BGRA, no buffer mapping, no base-vertex draws, the shading language's
+// version) test ORV_GL_ES.
+#include <GLES3/gl3.h>
+#define ORV_GL_ES 1
+// WebGL 2 reads a buffer back by copying it out (getBufferSubData), which
+// OpenGL ES 3.0's header does not declare; the runtime provides it.
+extern "C" void glGetBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, void* data);
 
 #else
 

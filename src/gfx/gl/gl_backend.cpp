@@ -67,8 +67,13 @@ public:
         GLint major = 0, minor = 0;
         glGetIntegerv(GL_MAJOR_VERSION, &major);
         glGetIntegerv(GL_MINOR_VERSION, &minor);
-        if (major * 10 + minor < 33) {
-            std::fprintf(stderr, "OpenGL 3.3 needed, got %d.%d\n", major, minor);
+#if defined(ORV_GL_ES)
+        constexpr int kNeeded = 30;  // OpenGL ES 3.0: WebGL 2
+#else
+        constexpr int kNeeded = 33;
+#endif
+        if (major * 10 + minor < kNeeded) {
+            std::fprintf(stderr, "OpenGL %d.%d needed, got %d.%d\n", kNeeded / 10, kNeeded % 10, major, minor);
             return false;
         }
         if (!gl::loadGlFunctions()) return false;

@@ -3,8 +3,11 @@
 #include "gfx/gl/gl_debug_font.h"
 
 #include "gfx/gl/gl_api.h"
+
+#if !defined(ORV_NO_FREETYPE)
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#endif
 
 #include <cstdio>
 #include <vector>
@@ -17,9 +20,9 @@ namespace orv::gl {
 namespace {
 constexpr int kColumns = 16, kRows = 6, kFirst = 32;
 
-GLuint compile(GLenum type, const char* source) {
+[[maybe_unused]] GLuint compile(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
-    const char* parts[2] = {"#version 330 core\n", source};
+    const char* parts[2] = {kShaderPreamble, source};
     glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
@@ -40,6 +43,13 @@ DebugFont::~DebugFont() {
 }
 
 bool DebugFont::create(const char* fontPath, uint32_t targetWidth, uint32_t targetHeight) {
+#if defined(ORV_NO_FREETYPE)
+    // A build without a font rasteriser (the web build) shows no debug text.
+    (void)fontPath;
+    (void)targetWidth;
+    (void)targetHeight;
+    return false;
+#else
     targetWidth_ = targetWidth;
     targetHeight_ = targetHeight;
     FT_Library library = nullptr;
@@ -118,6 +128,7 @@ bool DebugFont::create(const char* fontPath, uint32_t targetWidth, uint32_t targ
     glVertexAttribPointer(kAttrPosition, 4, GL_FLOAT, GL_FALSE, 16, nullptr);
     glBindVertexArray(0);
     return !glCallFailed();
+#endif
 }
 
 bool DebugFont::draw(float x, float y, uint32_t colour, const char* text) {

@@ -38,7 +38,7 @@ void storeMatrix(float* out, const D3DMATRIX& m) { std::memcpy(out, m.m, sizeof(
 
 GLuint compileShader(GLenum type, const char* defines, const char* source) {
     const GLuint shader = glCreateShader(type);
-    const char* parts[3] = {"#version 330 core\n", defines, source};
+    const char* parts[3] = {kShaderPreamble, defines, source};
     glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
@@ -146,6 +146,52 @@ bool GlDevice::buildProgram(Variant variant, GLuint fs) {
     return true;
 }
 
+// Vertex colours are Direct3D's ARGB words, B, G, R, A in memory. Desktop
+// GL reads them as such (GL_BGRA size); OpenGL ES cannot, so there they are
+// read as R, G, B, A and the vertex shader swaps them back.
+#if defined(ORV_GL_ES)
+constexpr GLint kColourSize = 4;
+#else
+constexpr GLint kColourSize = GL_BGRA;
+#endif
+
+void GlDevice::pointAttributes(Variant variant, uintptr_t base) {
+    auto pointer = [base](GLuint location, GLint size, GLenum type, GLboolean normalised, GLsizei stride,
+                          uintptr_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, type, normalised, stride,
+                              reinterpret_cast<const void*>(base + offset));
+    };
+    attributeBase_[variant] = base;
+    switch (variant) {
+        case kScene:  // 0x212: position, normal, two coordinate pairs.
+            pointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, 40, 0);
+            pointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, 40, 12);
+            pointer(kAttrUv0, 2, GL_FLOAT, GL_FALSE, 40, 24);
+            pointer(kAttrUv1, 2, GL_FLOAT, GL_FALSE, 40, 32);
+            break;
+        case kLit:  // 0x1E2: position, reserved, diffuse, specular, u v.
+            pointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, 32, 0);
+            pointer(kAttrColour, kColourSize, GL_UNSIGNED_BYTE, GL_TRUE, 32, 16);
+            pointer(kAttrUv0, 2, GL_FLOAT, GL_FALSE, 32, 24);
+            break;
+        case kScreen:  // 0x1C4: x, y, z, rhw, diffuse, specular, u v.
+            pointer(kAttrPosition, 4, GL_FLOAT, GL_FALSE, 32, 0);
+            pointer(kAttrColour, kColourSize, GL_UNSIGNED_BYTE, GL_TRUE, 32, 16);
+            pointer(kAttrUv0, 2, GL_FLOAT, GL_FALSE, 32, 24);
+            break;
+        default: break;
+    }
+}
+
+GlDevice::Variant GlDevice::variantOf(uint32_t fvf) const {
+    switch (fvf) {
+        case D3DFVF_SCENEVERTEX: return kScene;
+        case D3DFVF_LVERTEX: return kLit;
+        default: return kScreen;
+    }
+}
+
 bool GlDevice::initialize() {
     clearGlErrors();
     // The three vertex formats share one fragment stage: compiled once.
@@ -166,32 +212,16 @@ bool GlDevice::initialize() {
     glBindBuffer(GL_ARRAY_BUFFER, vertexRing_.buffer);
     glBufferData(GL_ARRAY_BUFFER, vertexRing_.size, nullptr, GL_STREAM_DRAW);
 
-    auto pointer = [](GLuint location, GLint size, GLenum type, GLboolean normalised,
-                      GLsizei stride, uintptr_t offset) {
-        glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, type, normalised, stride,
-                              reinterpret_cast<const void*>(offset));
-    };
-    // 0x212: position, normal, two coordinate pairs.
     glBindVertexArray(vertexArrays_[kScene]);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexRing_.buffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexRing_.size, nullptr, GL_STREAM_DRAW);
-    pointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, 40, 0);
-    pointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, 40, 12);
-    pointer(kAttrUv0, 2, GL_FLOAT, GL_FALSE, 40, 24);
-    pointer(kAttrUv1, 2, GL_FLOAT, GL_FALSE, 40, 32);
-    // 0x1E2: position, reserved, diffuse (ARGB in memory as B, G, R, A), specular, u v.
+    pointAttributes(kScene, 0);
     glBindVertexArray(vertexArrays_[kLit]);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexRing_.buffer);
-    pointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, 32, 0);
-    pointer(kAttrColour, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, 16);
-    pointer(kAttrUv0, 2, GL_FLOAT, GL_FALSE, 32, 24);
-    // 0x1C4: x, y, z, rhw, diffuse, specular, u v.
+    pointAttributes(kLit, 0);
     glBindVertexArray(vertexArrays_[kScreen]);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexRing_.buffer);
-    pointer(kAttrPosition, 4, GL_FLOAT, GL_FALSE, 32, 0);
-    pointer(kAttrColour, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, 16);
-    pointer(kAttrUv0, 2, GL_FLOAT, GL_FALSE, 32, 24);
+    pointAttributes(kScreen, 0);
     glBindVertexArray(0);
 
     // Unbound stages read as opaque white.
@@ -391,10 +421,17 @@ bool GlDevice::stream(StreamRing& ring, const void* data, uint64_t bytes64, uint
         access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
     }
     if (ring.target == GL_ARRAY_BUFFER) glBindBuffer(GL_ARRAY_BUFFER, ring.buffer);
+#if defined(ORV_GL_ES)
+    // WebGL maps no buffers: the data is copied in, and a wrap orphans the
+    // store first so draws in flight keep the old one.
+    if (access & GL_MAP_INVALIDATE_BUFFER_BIT) glBufferData(ring.target, ring.size, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(ring.target, at, bytes, data);
+#else
     void* target = glMapBufferRange(ring.target, at, bytes, access);
     if (!target) return false;
     std::memcpy(target, data, bytes);
     glUnmapBuffer(ring.target);
+#endif
     ring.head = at + bytes;
     *offset = at;
     return true;
@@ -410,6 +447,10 @@ HRESULT GlDevice::DrawPrimitive(uint32_t type, uint32_t fvf, const void* vertice
     uint32_t offset = 0;
     if (!stream(vertexRing_, vertices, uint64_t(count) * stride, stride, &offset))
         return DDERR_INVALIDPARAMS;  // more than the ring holds
+#if defined(ORV_GL_ES)
+    const Variant variant = variantOf(fvf);
+    if (attributeBase_[variant] != 0) pointAttributes(variant, 0);
+#endif
     glDrawArrays(mode, static_cast<GLint>(offset / stride), static_cast<GLsizei>(count));
     return D3D_OK;
 }
@@ -445,9 +486,16 @@ HRESULT GlDevice::DrawIndexedPrimitiveVB(uint32_t type, IDirect3DVertexBuffer7* 
                 uint64_t(numVertices) * stride, stride, &vertexOffset) ||
         !stream(indexRing_, indices, uint64_t(indexCount) * 2, 4, &indexOffset))
         return DDERR_INVALIDPARAMS;
+#if defined(ORV_GL_ES)
+    const Variant variant = variantOf(vb->fvf());
+    if (attributeBase_[variant] != vertexOffset) pointAttributes(variant, vertexOffset);
+    glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(indexOffset)));
+#else
     glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(indexOffset)),
                              static_cast<GLint>(vertexOffset / stride));
+#endif
     return D3D_OK;
 }
 

@@ -138,6 +138,12 @@ private:
     bool stream(StreamRing& ring, const void* data, uint64_t bytes, uint32_t align,
                 uint32_t* offset);
     Program* prepareDraw(uint32_t fvf);
+    // Points the variant's attributes at vertex data starting `base` bytes
+    // into the vertex ring (its vertex array must be bound). OpenGL ES has
+    // no base-vertex draws, so there every draw points them at its own
+    // vertices; desktop GL points them once, at 0.
+    void pointAttributes(Variant variant, uintptr_t base);
+    Variant variantOf(uint32_t fvf) const;
     void applyFixedState();
     void applyTextures();
     void uploadUniforms(Program& p, Variant variant);
@@ -164,6 +170,7 @@ private:
     std::array<Program, kVariantCount> programs_{};
     std::array<GLuint, kVariantCount> vertexArrays_{};
     StreamRing vertexRing_, indexRing_;
+    std::array<uintptr_t, kVariantCount> attributeBase_{};
     GLuint whiteTexture_ = 0;
     std::array<GLuint, 2> samplers_{};
 

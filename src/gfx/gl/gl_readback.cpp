@@ -44,6 +44,13 @@ int FrameReadback::finish(int slot, uint8_t* rgba) {
     queued_[slot] = false;
     const size_t bytes = size_t(width_) * height_ * 4;
     glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[slot]);
+#if defined(ORV_GL_ES)
+    // WebGL maps no buffers for reading; it copies out.
+    clearGlErrors();
+    glGetBufferSubData(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(bytes), rgba);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    if (glCallFailed()) return -1;
+#else
     const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(bytes), GL_MAP_READ_BIT);
     if (!mapped) {
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
@@ -52,6 +59,7 @@ int FrameReadback::finish(int slot, uint8_t* rgba) {
     std::memcpy(rgba, mapped, bytes);
     glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+#endif
     // The target's alpha is whatever blending left; the picture is opaque.
     for (size_t i = 3; i < bytes; i += 4) rgba[i] = 255;
     return 0;

@@ -63,7 +63,11 @@ bool GlRenderTarget::create(uint32_t width, uint32_t height, int32_t samples) {
     samples_ = samples > 1 ? samples : 0;
     glViewport(0, 0, GLsizei(width_), GLsizei(height_));
     glClearColor(0, 0, 0, 1);
+#if defined(ORV_GL_ES)
+    glClearDepthf(1.0f);
+#else
     glClearDepth(1.0);
+#endif
     glDepthMask(GL_TRUE);
     for (GLuint framebuffer : {resolved_, multisampled_}) {
         if (!framebuffer) continue;

@@ -22,6 +22,13 @@ namespace {
 // the layout GL drivers copy without converting. The words were quantised
 // when they were packed, so 16-bit pictures keep their 5-6-5 look.
 constexpr GLenum kInternalFormat = GL_RGBA8;
+// OpenGL ES takes no BGRA uploads: there the widened words have red and blue
+// swapped on the CPU (widenForUpload) and go up as RGBA bytes.
+#if defined(ORV_GL_ES)
+constexpr GLenum kUploadFormat = GL_RGBA;
+#else
+constexpr GLenum kUploadFormat = GL_BGRA;
+#endif
 
 }  // namespace
 
@@ -61,7 +68,7 @@ HRESULT GlTexture::UploadLevel(uint32_t level, const void* packed) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     clearGlErrors();
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(w),
-                    static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+                    static_cast<GLsizei>(h), kUploadFormat, GL_UNSIGNED_BYTE, bgra);
     if (glCallFailed()) return DDERR_GENERIC;
     // Sampling reaches only the levels filled so far, from 0 without a gap:
     // a level never uploaded holds no picture (the loaders fill the first
@@ -136,7 +143,7 @@ HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format
     for (uint32_t level = 0; level < levels && !failed; ++level) {
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(kInternalFormat),
                      static_cast<GLsizei>(mipSize(width, level)),
-                     static_cast<GLsizei>(mipSize(height, level)), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+                     static_cast<GLsizei>(mipSize(height, level)), 0, kUploadFormat, GL_UNSIGNED_BYTE, nullptr);
         failed = glCallFailed();
     }
     if (!failed) {
@@ -157,8 +164,15 @@ HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format
 
 const uint32_t* GlDevice::widenForUpload(uint32_t format, const void* packed, uint32_t count) {
     if (uploadScratch_.size() < count) uploadScratch_.resize(count);
-    unpackPixels(format, static_cast<const uint8_t*>(packed), count, uploadScratch_.data());
-    return uploadScratch_.data();
+    uint32_t* words = uploadScratch_.data();
+    unpackPixels(format, static_cast<const uint8_t*>(packed), count, words);
+#if defined(ORV_GL_ES)
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t w = words[i];
+        words[i] = (w & 0xFF00FF00u) | (w >> 16 & 0xFFu) | (w & 0xFFu) << 16;
+    }
+#endif
+    return words;
 }
 
 }  // namespace orv::gl

@@ -26,6 +26,11 @@ const char* const kDeviceVertexShader = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
+#if defined(ORV_GL_ES)
+#define COLOUR_IN aColour.bgra  // B, G, R, A bytes arrive as r, g, b, a
+#else
+#define COLOUR_IN aColour
+#endif
 layout(location = 3) in vec2 aUv0;
 layout(location = 4) in vec2 aUv1;
 
@@ -95,7 +100,7 @@ void main() {
     float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
     vec2 ndc = (aPosition.xy + uHalfPixel) * 2.0 * uPixel - 1.0;
     gl_Position = vec4(ndc, 2.0 * aPosition.z - 1.0, 1.0) * w;
-    vColour = aColour;
+    vColour = COLOUR_IN;
 #else
     vec4 p = uWorldViewProjection * vec4(aPosition.xyz, 1.0);
     gl_Position = vec4(p.x + p.w * uTargetPixel.x, -p.y + p.w * uTargetPixel.y, 2.0 * p.z - p.w, p.w);
@@ -108,7 +113,7 @@ void main() {
         vColour = vec4(1.0);
     }
 #else
-    vColour = aColour;
+    vColour = COLOUR_IN;
 #endif
 #endif
 #if defined(FORMAT_SCENE)

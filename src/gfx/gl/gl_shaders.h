@@ -4,6 +4,8 @@
 // stage for the two texture stages, plus the debug-text program.
 #pragma once
 
+#include "gfx/gl/gl_api.h"
+
 namespace orv::gl {
 
 // Attribute locations shared by all variants.
@@ -14,6 +16,17 @@ enum AttributeLocation : unsigned {
     kAttrUv0 = 3,
     kAttrUv1 = 4,
 };
+
+// The lines every shader starts with: the GLSL version of the context, and
+// on OpenGL ES (WebGL 2) full precision, which desktop GLSL has anyway, and
+// ORV_GL_ES for the few lines that differ.
+#if defined(ORV_GL_ES)
+inline constexpr const char* kShaderPreamble =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+    "#define ORV_GL_ES 1\n";
+#else
+inline constexpr const char* kShaderPreamble = "#version 330 core\n";
+#endif
 
 // Vertex shader source for a variant: "#define" lines picked by the caller
 // are placed after the version line.
