@@ -321,7 +321,8 @@ int runDemo(const LaunchOptions& launchOptions, const DemoSystems& systems) {
     FrameLoop loop{host, clock, platform, state.window, options.debugInfo};
     loop.smoothMotion = !options.classic;
     host.startRun();
-    int32_t result = runFrameLoop(loop, options.startPart);
+    int32_t result = systems.runLoop ? systems.runLoop(loop, options.startPart)
+                                     : runFrameLoop(loop, options.startPart);
     if (clock.fellBackToTicks())
         std::fprintf(stderr, "orvantika: the music stalled; the demo went on by the system clock\n");
     state.recorder = nullptr;

@@ -7,6 +7,8 @@
 // handed in, so tests run it on doubles.
 #pragma once
 
+#include <cstdint>
+
 #include "driver/launch_options.h"
 
 namespace orv {
@@ -15,6 +17,7 @@ class Platform;
 class SoundLibrary;
 class GraphicsBackend;
 class MediaBackend;
+struct FrameLoop;
 
 struct DemoSystems {
     Platform* platform = nullptr;
@@ -25,6 +28,11 @@ struct DemoSystems {
     // Video encoding and audio decoding for recorded runs; null: no video,
     // and captured pictures get no soundtrack.
     MediaBackend* media = nullptr;
+    // Runs the frame loop and returns its result code; null runs it here
+    // until it ends (runFrameLoop). A browser, which must get control back
+    // after every frame, hands the iterations to its animation frames and
+    // does not return: the run then ends through exitProcess.
+    int32_t (*runLoop)(FrameLoop& loop, int startPart) = nullptr;
 };
 
 // Runs the demo with these options and returns the process exit code.
