@@ -1,14 +1,19 @@
 // "car.sol": a sleek red car driving down a road at dusk, head and tail
 // lights on. The body is one loft of rounded sections (glass where the
-// cabin rises above the belt line), treaded tyres on six-spoke wheels
-// that turn with the distance driven, reflector head lights, a soft
-// shadow, markers FlareDummy01..04 at the head lights (01, 02) and tail
-// lights (03, 04). Guard rails and street lights line the road. A low warm
+// cabin rises above the belt line) whose underside rises into an arch over
+// each wheel, a dark floor pan and wheel wells between the wheels, painted
+// shut lines; tyres on alloy wheels that turn with the distance driven,
+// drawn as a spinning wheel looks on film (a blurred disc: at 73 degrees a
+// frame any spoke or tread block would strobe), reflector head lights, one
+// soft footprint shadow, markers FlareDummy01..04 at the head lights (01,
+// 02) and tail lights (03, 04). Guard rails and street lights line the road. A low warm
 // sun, a blue sky fill and the car's own head-light spots light it.
 // Cameras, cut on the music: 0 low front, 1 side tracking, 2 wheel
 // close-up pulling back, 3 chase; none passes through the roadside.
+#include <array>
 #include <cmath>
 
+#include "kit/contact_shadow.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
 
@@ -23,9 +28,20 @@ constexpr float kRoadLen = 22000;
 // Body section at x (front at +x): bottom, top and half width.
 float bodyTop(float x) {
     // hood, windscreen, roof, rear window, boot
-    KeyTrack<float> t{{-225, 70}, {-200, 88}, {-150, 92}, {-95, 100}, {-40, 127}, {20, 128},
-                      {75, 98}, {120, 84}, {200, 76}, {225, 62}};
+    KeyTrack<float> t{{-225, 70}, {-200, 88}, {-150, 94}, {-95, 100}, {-40, 127}, {20, 128},
+                      {75, 98}, {120, 90}, {165, 88}, {205, 78}, {225, 62}};
     return t.at(x);
+}
+constexpr float kWheelX = 140, kArchR = 41;
+// Underside of the body: the sill line, rising into a round arch over each
+// wheel (centred on the axle, kArchR across: 8 units clear of the tyre).
+float bodyBottom(float x) {
+    float b = 28;
+    for (float wx : {kWheelX, -kWheelX}) {
+        float d = x - wx;
+        if (std::fabs(d) < kArchR) b = std::max(b, kWheelR + std::sqrt(kArchR * kArchR - d * d));
+    }
+    return b;
 }
 float beltLine(float x) { return 84 + 6 * (x < 0 ? -x / 225 : 0); }
 float bodyHalfWidth(float x) {
@@ -34,10 +50,9 @@ float bodyHalfWidth(float x) {
 }
 
 Mesh carBody(int paint, int glass) {
-    const float bottom = 28;
     auto P = [&](float u, float v) {
         float x = -kHalfLen + 2 * kHalfLen * v;
-        float w = bodyHalfWidth(x), top = bodyTop(x);
+        float w = bodyHalfWidth(x), top = bodyTop(x), bottom = bodyBottom(x);
         float ends = std::pow(std::max(0.0f, 1 - std::pow(std::fabs(x / kHalfLen), 8.0f)), 0.25f);
         float mid = (bottom + top) / 2, half = (top - bottom) / 2 * std::max(ends, 0.02f);
         float th = u * 2 * kPi;
@@ -49,7 +64,8 @@ Mesh carBody(int paint, int glass) {
         float taper = 1 - 0.32f * std::pow(clamp01((y - beltLine(x)) / 40), 1.5f);
         return Vec3{x, y, zz * w * taper * std::max(ends, 0.02f)};
     };
-    const int nu = 40, nv = 48;
+    // Rows about 3.5 units apart, so each arch is a round curve.
+    const int nu = 40, nv = 128;
     Mesh m = gridSurface(nu, nv, P, paint, 1, 1, true);
     // Glass by grid quad, so its edges run along the grid lines: side
     // windows in an upper band of the section, windscreen and rear window
@@ -68,33 +84,65 @@ Mesh carBody(int paint, int glass) {
     return out;
 }
 
+// Body paint, wrapped once round the section (u, from the +z side over the
+// roof) and along the length (v, tail to nose; rows run nose to tail, as
+// the engine reads v upwards): deep red metallic with fine flakes, and
+// dark shut lines where the doors, bonnet and boot lid meet the body.
+void paintBody(TextureSink& out) {
+    const int W = 256, H = 512;
+    Canvas c(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            float flake = hash01(x, y + 7919);
+            float tone = 0.92f + 0.1f * hash01(x / 4, y / 4 + 31);
+            Vec3 col = Vec3{0.55f, 0.045f, 0.06f} * tone;
+            if (flake > 0.94f) col = col + Vec3{0.35f, 0.16f, 0.14f} * ((flake - 0.94f) * 16);
+            c.at(x, y) = col;
+        }
+    auto row = [&](float bodyX) { return (1 - (bodyX + kHalfLen) / (2 * kHalfLen)) * H; };
+    auto col = [&](float u) { return u * W; };
+    const Vec3 seam{0.06f, 0.01f, 0.01f};
+    // Side of the section, below the windows and above the sill: u in
+    // -0.14..0.015 on +z, 0.485..0.64 on -z.
+    for (float side : {0.0f, 0.5f}) {
+        float u0 = side == 0 ? -0.14f : 0.485f, u1 = side == 0 ? 0.015f : 0.64f;
+        for (float door : {-110.0f, 80.0f}) {
+            float y = row(door);
+            for (float u = u0; u < u1; u += 0.002f) {
+                float uu = u < 0 ? u + 1 : u;
+                c.rect(col(uu) - 0.6f, y - 1.1f, col(uu) + 0.6f, y + 1.1f, seam);
+            }
+        }
+        // Door handle: a short chrome-grey bar behind the front shut line.
+        float hu = side == 0 ? 0.99f : 0.51f;
+        c.rect(col(hu) - 2, row(58) - 7, col(hu) + 2, row(58) + 7, {0.5f, 0.48f, 0.48f});
+    }
+    // Bonnet and boot lid: lines across the top from one side to the other.
+    for (float lid : {110.0f, -165.0f})
+        c.rect(col(0.02f), row(lid) - 1.1f, col(0.48f), row(lid) + 1.1f, seam);
+    out.jpeg("car_body.jpg", c, 92, false);
+}
+
 // Tyre picture, wrapped once round the tyre (u) and across its profile
-// (v, one sidewall to the other): 26 tread blocks round the middle band
-// (a count whose step the turn per frame does not alias into a stall),
-// sidewalls with a raised lettering ring.
+// (v, one sidewall to the other): circumferential grooves across a blurred
+// tread (blocks would strobe at the wheel's turn per frame), plain
+// sidewalls with a raised ring.
 void paintTyre(TextureSink& out) {
     const int W = 256, H = 128;
     Canvas c(W, H, {0.11f, 0.11f, 0.12f});
-    const int blocks = 26;
     for (int y = 0; y < H; ++y) {
         float v = y / (H - 1.0f);
         for (int x = 0; x < W; ++x) {
-            float u = x / static_cast<float>(W);
             Vec3 col{0.11f, 0.11f, 0.12f};
             if (v > 0.3f && v < 0.7f) {
-                // Tread: blocks with grooves, staggered across the band.
+                // Tread: the blocks smeared into a band, split by grooves.
                 float across = (v - 0.3f) / 0.4f;
-                float shift = across < 0.5f ? 0 : 0.5f;
-                float phase = u * blocks + shift;
-                float f = phase - std::floor(phase);
-                bool groove = f < 0.18f || std::fabs(across - 0.5f) < 0.06f;
-                col = groove ? Vec3{0.03f, 0.03f, 0.035f} : Vec3{0.17f, 0.17f, 0.18f};
+                bool groove = std::fabs(across - 0.5f) < 0.06f || std::fabs(across - 0.2f) < 0.03f ||
+                              std::fabs(across - 0.8f) < 0.03f;
+                col = groove ? Vec3{0.03f, 0.03f, 0.035f} : Vec3{0.13f, 0.13f, 0.14f};
             } else {
-                // Sidewall: smooth, a thin raised ring and lettering dashes.
                 float side = v < 0.5f ? v / 0.3f : (1 - v) / 0.3f;
                 if (std::fabs(side - 0.55f) < 0.03f) col = {0.2f, 0.2f, 0.21f};
-                if (side > 0.62f && side < 0.78f && std::fmod(u * 40, 1.0f) < 0.55f && std::fmod(u * 4, 1.0f) < 0.45f)
-                    col = {0.24f, 0.24f, 0.25f};
             }
             c.at(x, y) = col;
         }
@@ -103,9 +151,11 @@ void paintTyre(TextureSink& out) {
 }
 
 // A wheel about its own y axis (the outer face towards +y): a textured
-// tyre first (its box holds the whole wheel), a dark barrel behind six
-// chrome spokes that run from the hub out to the rim lip, a hub cap.
-Mesh wheel(int tyreMat, int chrome, int barrel) {
+// tyre first (its box holds the whole wheel), a dark barrel, and the face
+// of a six-spoke alloy as it looks spinning: concentric bands whose shade
+// is the share of spoke metal at that radius (light near the hub where the
+// spokes crowd, darker towards the rim), a chrome rim lip and hub cap.
+Mesh wheel(int tyreMat, int chrome, int barrel, const std::array<int, 3>& blur) {
     Mesh w;
     std::vector<Vec2> tyre;
     for (int i = 0; i <= 16; ++i) {
@@ -117,9 +167,17 @@ Mesh wheel(int tyreMat, int chrome, int barrel) {
     append(w, lathe(tyre, 32, tyreMat));
     append(w, cylinder(kWheelR - 11.5f, 2, 24, barrel), {{0, -1, 0}, {}, {1, 1, 1}});
     append(w, torus(kWheelR - 12.5f, 1.8f, 32, 8, chrome), {{0, 8, 0}, {}, {1, 1, 1}});
-    const float inner = 4, outer = kWheelR - 13, len = outer - inner;
-    for (int k = 0; k < 6; ++k)
-        append(w, box({len, 2.5f, 4.5f}, chrome, 1, 1), {rotate(rotY(60.0f * k), Vec3{inner + len / 2, 6.5f, 0}), rotY(60.0f * k), {1, 1, 1}});
+    // Bands from the rim inwards (a profile running towards the axis faces
+    // +y), dished a little towards the hub.
+    const float edges[4] = {kWheelR - 12.5f, 15.5f, 10, 5};
+    for (int b = 0; b < 3; ++b) {
+        std::vector<Vec2> band;
+        for (int i = 0; i <= 4; ++i) {
+            float r = edges[b] + (edges[b + 1] - edges[b]) * i / 4;
+            band.push_back({r, 5.5f + 1.6f * (1 - r / edges[0])});
+        }
+        append(w, lathe(band, 32, blur[b]));
+    }
     append(w, sphere(6, 14, 7, chrome), {{0, 7, 0}, {}, {1, 0.55f, 1}});
     return w;
 }
@@ -127,11 +185,12 @@ Mesh wheel(int tyreMat, int chrome, int barrel) {
 }  // namespace
 
 BakedScene buildCar(TextureSink& out) {
+    paintBody(out);
     paintTyre(out);
     SceneBuilder sb("car.sol", kFrames);
     sb.setAmbient({1, 1, 1});
 
-    int tPaint = sb.texture("carpaint.jpg");
+    int tPaint = sb.texture("car_body.jpg");
     int tChrome = sb.texture("chromewarm.jpg");
     int tGlass = sb.texture("glass.jpg");
     int tAsphalt = sb.texture("asphalt.jpg");
@@ -154,26 +213,44 @@ BakedScene buildCar(TextureSink& out) {
     int mTyre = sb.material(tyre);
     MaterialDesc barrel = matte({0.06f, 0.06f, 0.07f}, 0.3f);
     int mBarrel = sb.material(barrel);
+    // The spinning spokes: metal shades by the share of spoke at a radius.
+    std::array<int, 3> mBlur;
+    const float blurShade[3] = {0.3f, 0.4f, 0.55f};
+    for (int b = 0; b < 3; ++b) {
+        MaterialDesc m = reflective(tChrome, 0.25f + 0.1f * b, Vec3{1, 1, 1.04f} * blurShade[b]);
+        m.ambient = Vec3{1, 1, 1.04f} * (0.1f + 0.12f * b);
+        mBlur[b] = sb.material(m);
+    }
+    // Floor pan and wheel wells: what the arches show behind the wheels.
+    MaterialDesc well = matte({0.04f, 0.04f, 0.045f}, 0.5f);
+    int mWell = sb.material(well);
     MaterialDesc reflector = reflective(tChrome, 0.85f, {0.3f, 0.3f, 0.32f});
     reflector.ambient = {0.05f, 0.05f, 0.06f};
     int mReflector = sb.material(reflector);
     MaterialDesc lens = translucent({0.55f, 0.65f, 0.8f}, 0.4f, true, tGlass, 0.6f);
     int mLens = sb.material(lens);
-    MaterialDesc shadow = translucent({0, 0, 0}, 0.22f, false);
-    shadow.ambient = {0, 0, 0};
-    int mShadow = sb.material(shadow);
     MaterialDesc head = matte({1, 1, 0.95f}, 0);
     head.ambient = {1, 0.97f, 0.9f};
     int mHead = sb.material(head);
     MaterialDesc tail = matte({1, 0.1f, 0.05f}, 0);
     tail.ambient = {0.9f, 0.05f, 0.03f};
     int mTail = sb.material(tail);
-    // The road catches some of the dusk sky: a little more ambient and
-    // reflection than dry asphalt, so the close shots are not black.
-    MaterialDesc road = textured(tAsphalt, {0.75f, 0.72f, 0.72f}, 0.3f);
+    // The road catches a little of the dusk sky and more light than dry
+    // asphalt, so the close shots are not black; mostly lit rather than
+    // reflected, so the car's shadow can take the light away.
+    MaterialDesc road = textured(tAsphalt, {1.0f, 0.96f, 0.96f}, 0.55f);
     road.reflectionMap = tChrome;
-    road.reflectionAmount = 0.2f;
+    road.reflectionAmount = 0.08f;
     int mRoad = sb.material(road);
+    // One soft footprint under the car, carrying the road's own colour.
+    Footprint print{92, 226, 50, 8, 64};
+    out.jpeg("car_shadow.jpg", shadowBlobPicture(print, 128, 256), 95, false);
+    // The road's reflection of the sky is part of its look from every
+    // angle: the decal reflects it too.
+    MaterialDesc shadow = shadowMaterial(road, {0.2f, 0.2f, 0.21f}, sb.texture("car_shadow.jpg"), 0.95f);
+    shadow.reflectionMap = road.reflectionMap;
+    shadow.reflectionAmount = road.reflectionAmount;
+    int mShadow = sb.material(shadow);
     int mPaintLine = sb.material(matte({0.9f, 0.88f, 0.8f}, 0.3f));
     int mGround = sb.material(matte({0.12f, 0.16f, 0.1f}, 0.3f));
     int mRail = sb.material(reflective(tChrome, 0.6f, {0.55f, 0.55f, 0.55f}, tMetal));
@@ -232,6 +309,9 @@ BakedScene buildCar(TextureSink& out) {
     }
     append(body, box({14, 12, 150}, mChrome, 5, 2), {{216, 40, 0}, {}, {1, 1, 1}});
     append(body, box({14, 12, 150}, mChrome, 5, 2), {{-217, 44, 0}, {}, {1, 1, 1}});
+    // Floor pan between the wheels (inside their inner faces) and up into
+    // the arches, closing the body from below.
+    append(body, box({390, 56, 128}, mWell, 4, 1), {{0, 50, 0}, {}, {1, 1, 1}});
     int oCar = sb.object("CarBody", body, -1, false);
     sb.animate(oCar, carPose);
     const char* flares[4] = {"FlareDummy01", "FlareDummy02", "FlareDummy03", "FlareDummy04"};
@@ -240,7 +320,7 @@ BakedScene buildCar(TextureSink& out) {
         int d = sb.marker(flares[i], oCar);
         sb.place(d, flarePos[i]);
     }
-    Mesh w = wheel(mTyre, mRim, mBarrel);
+    Mesh w = wheel(mTyre, mRim, mBarrel, mBlur);
     const Vec3 wheelAt[4] = {{140, kWheelR, -80}, {140, kWheelR, 80}, {-140, kWheelR, -80}, {-140, kWheelR, 80}};
     for (int i = 0; i < 4; ++i) {
         // Wheel axle along its own y; turn it so y points out of the side.
@@ -253,13 +333,9 @@ BakedScene buildCar(TextureSink& out) {
         });
     }
 
-    // A soft shadow under the car: stacked translucent dark layers, each
-    // a little smaller, darkest in the middle.
-    Mesh shade;
-    for (int k = 0; k < 5; ++k)
-        append(shade, box({250 - 24.0f * k, 0.3f, 500 - 30.0f * k}, mShadow, 20, 2), {{0, 0.5f + 0.35f * k, 0}, {}, {1, 1, 1}});
-    int oShadow = sb.object("CarShadow", shade, -1, false);
-    sb.animate(oShadow, [](int f) { return Pose{{0, 0, 600 - f * kSpeed}, {}}; });
+    // The footprint shadow follows the car just above the road.
+    int oShadow = sb.object("CarShadow", shadowDecal(print, 24, mShadow), -1, false);
+    sb.animate(oShadow, [](int f) { return Pose{{0, 0.6f, 600 - f * kSpeed}, {}}; });
 
     // Lights: low dusk sun, sky fill, and the head-light spots.
     int tSun = sb.marker("Sun.Target");
