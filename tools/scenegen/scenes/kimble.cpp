@@ -1,11 +1,15 @@
-// "kimble.sol": a pop-up-dice board game on a wooden table. Sixteen pegs in
-// four colours wait in their corners and hop along the painted track; the
-// clear dome in the middle is pressed at frames 224 and 373 (the pop
-// sounds) and the die jumps and tumbles under it. One camera circles low
-// over the board and rises for the title at the end.
+// "kimble.sol": a pop-up-dice board game on a wooden table in a room lit
+// by a tall window. Sixteen pegs in four colours wait in their corners and
+// hop along the painted track; the clear dome in the middle is pressed at
+// frames 224 and 373 (the pop sounds) and the die jumps and tumbles under
+// it. Contact shadows: painted into the board under the pegs that never
+// move, the die and the dome's rim; soft decals that follow the pegs that
+// do (hidden while a peg is in the air). One camera circles low over the
+// board and rises for the title at the end.
 #include <array>
 #include <cmath>
 
+#include "kit/contact_shadow.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
 
@@ -18,6 +22,9 @@ constexpr float kBoardHalf = 210;   // board top is 420 × 420 units
 constexpr float kBoardTop = 30;     // height of the board's top face
 constexpr float kTrackRadius = 150;
 constexpr int kTrackHoles = 28;
+// The room round the table (floor, ceiling, walls at +-kRoomX, +-kRoomZ).
+constexpr float kRoomX = 1700, kRoomZ = 1500, kFloorY = -740, kCeilingY = 1150;
+const Vec3 kRoomAmbient{0.22f, 0.2f, 0.2f};
 
 const std::array<Vec3, 4> kPegColours = {Vec3{0.85f, 0.1f, 0.08f}, Vec3{0.1f, 0.3f, 0.9f},
                                          Vec3{0.95f, 0.78f, 0.1f}, Vec3{0.1f, 0.65f, 0.2f}};
@@ -43,6 +50,41 @@ Vec2 goalHole(int c, int k) {
     return mid * ((len - 18 - 12.0f * k) / len);
 }
 
+// A peg's route: hole positions it passes, with the frame each hop starts.
+struct Hop {
+    int frame;
+    Vec2 from, to;
+};
+
+struct Move {
+    int colour, peg, frame, steps, fromTrack;  // fromTrack -1: leaves home to the start hole
+};
+const std::vector<Move> kMoves = {
+    {0, 0, 40, 0, -1},  {0, 0, 70, 3, 0},    {1, 0, 120, 0, -1}, {1, 0, 150, 5, 7},
+    {2, 0, 180, 0, -1}, {0, 0, 246, 6, 3},   {2, 0, 300, 4, 14}, {3, 0, 330, 0, -1},
+    {3, 0, 395, 6, 21}, {1, 0, 450, 3, 12},  {0, 1, 500, 0, -1}, {2, 0, 540, 5, 18},
+    {0, 0, 580, 2, 9}};
+constexpr int kHopFrames = 7;
+
+bool pegMoves(int c, int k) {
+    for (const Move& m : kMoves)
+        if (m.colour == c && m.peg == k) return true;
+    return false;
+}
+
+// Contact shadows: a peg's base (radius 10.5), the die (36 square), the
+// dome's rim ring (radius 85).
+const Footprint kPegShadow = discFootprint(10.5f, 1, 10);
+// At home, a shorter fall, so it stays on the home quarter's disc.
+const Footprint kHomePegShadow = discFootprint(10.5f, 1, 5);
+constexpr float kPegShadowDepth = 0.75f;
+const Footprint kDieShadow{18, 18, 4, 4, 9};
+const Footprint kRimShadow = discFootprint(85, 3, 12);
+
+// Colour of a home quarter's printed disc.
+Vec3 homeColour(int c) { return kPegColours[c] * 0.9f + Vec3{0.05f, 0.05f, 0.05f}; }
+const Vec3 kBoardCream{0.93f, 0.9f, 0.82f};
+
 // Board-top point (x, z) to texture pixel: the box maps the top face's
 // z to u and x to v (see box()).
 Vec2 toPixel(Vec2 xz, int size) {
@@ -52,7 +94,7 @@ Vec2 toPixel(Vec2 xz, int size) {
 
 void paintBoard(TextureSink& out) {
     const int S = 512;
-    Canvas c(S, S, {0.93f, 0.9f, 0.82f});
+    Canvas c(S, S, kBoardCream);
     // Soft radial shading and a coloured quarter for each player.
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
@@ -63,7 +105,7 @@ void paintBoard(TextureSink& out) {
     float px = S / (2 * kBoardHalf);
     for (int col = 0; col < 4; ++col) {
         Vec2 h = toPixel(homeHole(col, 0) * 0.5f + homeHole(col, 3) * 0.5f, S);
-        c.disc(h.x, h.y, 30 * px, kPegColours[col] * 0.9f + Vec3{0.05f, 0.05f, 0.05f}, 0.85f);
+        c.disc(h.x, h.y, 30 * px, homeColour(col), 0.85f);
         c.ring(h.x, h.y, 30 * px, 3, {0.2f, 0.2f, 0.2f});
     }
     // The track: a ring line joining the holes, then the holes.
@@ -89,7 +131,25 @@ void paintBoard(TextureSink& out) {
         Vec2 a = toPixel(trackHole(col * 7) * 1.17f, S), b = toPixel(trackHole(col * 7 + 1) * 1.17f, S);
         c.line(a.x, a.y, b.x, b.y, 4, kPegColours[col]);
     }
+    // Shadows of what never leaves its place.
+    Vec2 centre = toPixel({0, 0}, S);
+    bakeContactShadow(c, centre, px, kRimShadow, 0.45f);
+    bakeContactShadow(c, centre, px, kDieShadow, 0.6f);
+    for (int col = 0; col < 4; ++col)
+        for (int k = 0; k < 4; ++k)
+            if (!pegMoves(col, k)) bakeContactShadow(c, toPixel(homeHole(col, k), S), px, kPegShadow, kPegShadowDepth);
     out.jpeg("kimble_board.jpg", c, 92, false);
+    // Decal pictures carry the colour of the print they lie on, so their
+    // border matches it even where the board's lighting is clamped at full.
+    auto tinted = [](const Footprint& fp, Vec3 colour) {
+        Canvas blob = shadowBlobPicture(fp, 32, 32);
+        for (Vec3& p : blob.px) p = mul(p, colour);
+        return blob;
+    };
+    out.jpeg("kimble_pegshadow.jpg", tinted(kPegShadow, kBoardCream * 0.94f), 95, false);
+    for (int col = 0; col < 4; ++col)
+        out.jpeg("kimble_pegshadow" + std::to_string(col) + ".jpg",
+                 tinted(kHomePegShadow, (homeColour(col) * 0.85f + kBoardCream * 0.15f) * 0.9f), 95, false);
 }
 
 Mesh pegMesh(int material) {
@@ -117,58 +177,102 @@ Mesh dieMesh(int body, int pip) {
     return m;
 }
 
-// A peg's route: hole positions it passes, with the frame each hop starts.
-struct Hop {
-    int frame;
-    Vec2 from, to;
-};
 
 }  // namespace
 
 BakedScene buildKimble(TextureSink& out) {
     paintBoard(out);
     SceneBuilder sb("kimble.sol", kFrames);
-    sb.setAmbient({0.22f, 0.2f, 0.2f});
+    // The room's ambient light is folded into the materials, so that the
+    // window panes can glow with an ambient of their own.
+    sb.setAmbient({1, 1, 1});
+    auto material = [&sb](MaterialDesc m) {
+        m.ambient = mul(m.ambient, kRoomAmbient);
+        return sb.material(m);
+    };
 
     int texBoard = sb.texture("kimble_board.jpg");
     int texWood = sb.texture("wood.jpg");
     int texGlass = sb.texture("glass.jpg");
     int texChrome = sb.texture("chrome.jpg");
-    int texTiles = sb.texture("tiles.jpg");
+    int texPlaster = sb.texture("plaster.jpg");
     int texPlastic = sb.texture("plastic.jpg");
 
-    int mBoard = sb.material(textured(texBoard, {1, 1, 1}, 0.7f));
+    int mBoard = material(textured(texBoard, {1, 1, 1}, 0.7f));
     MaterialDesc boardBody = reflective(texChrome, 0.12f, {0.16f, 0.17f, 0.2f});
     boardBody.baseTexture = texPlastic;
-    int mBoardBody = sb.material(boardBody);
-    int mWood = sb.material(textured(texWood, {0.95f, 0.85f, 0.75f}));
-    int mFloor = sb.material(textured(texTiles, {0.7f, 0.68f, 0.65f}));
-    int mRim = sb.material(reflective(texChrome, 0.45f, {0.25f, 0.25f, 0.28f}));
+    int mBoardBody = material(boardBody);
+    int mWood = material(textured(texWood, {0.95f, 0.85f, 0.75f}));
+    int mFloor = material(textured(texWood, {0.55f, 0.4f, 0.3f}, 0.5f));
+    int mRim = material(reflective(texChrome, 0.45f, {0.25f, 0.25f, 0.28f}));
     MaterialDesc dome = translucent({0.75f, 0.85f, 0.95f}, 0.3f, false, texGlass, 0.6f);
-    int mDome = sb.material(dome);
+    int mDome = material(dome);
     MaterialDesc dieBody = textured(texPlastic, {1, 1, 1}, 0.8f);
-    int mDie = sb.material(dieBody);
-    int mPip = sb.material(matte({0.05f, 0.05f, 0.06f}));
+    int mDie = material(dieBody);
+    int mPip = material(matte({0.05f, 0.05f, 0.06f}));
     std::array<int, 4> mPeg;
     for (int c = 0; c < 4; ++c) {
         MaterialDesc m = reflective(texChrome, 0.25f, kPegColours[c]);
         m.ambient = kPegColours[c] * 0.5f;
-        mPeg[c] = sb.material(m);
+        mPeg[c] = material(m);
     }
 
-    // Table, legs and the tiled floor far below.
+    // Table, legs and the wooden floor.
     Mesh table = box({1500, 40, 1100}, mWood, 8, 2, 4, 500);
     for (int sx = -1; sx <= 1; sx += 2)
         for (int sz = -1; sz <= 1; sz += 2) append(table, box({60, 720, 60}, mWood, 6, 1, 1, 300), {{sx * 660.0f, -380, sz * 460.0f}, {}, {1, 1, 1}});
     int oTable = sb.object("Table", table);
     sb.place(oTable, {0, -20, 0});
-    int oFloor = sb.object("Floor", box({8000, 20, 8000}, mFloor, 0, 1, 8, 400));
-    sb.place(oFloor, {0, -750, 0});
+    int oFloor = sb.object("Floor", box({2 * kRoomX, 20, 2 * kRoomZ}, mFloor, 0, 1, 8, 300));
+    sb.place(oFloor, {0, kFloorY - 10, 0});
+
+    // The room: four walls, a ceiling, skirting; a tall window in the wall
+    // the key light comes from (panes that glow, a frame and glazing bars),
+    // and the window's light laid on the floor.
+    MaterialDesc wallDesc = textured(texPlaster, {0.36f, 0.5f, 0.46f}, 0.55f);
+    int mWall = material(wallDesc);
+    int mSkirt = material(textured(texWood, {0.5f, 0.38f, 0.3f}, 0.5f));
+    MaterialDesc pane = matte({0.9f, 0.95f, 1}, 0);
+    pane.ambient = {0.92f, 0.95f, 1.0f};
+    int mPane = sb.material(pane);
+    int mSash = material(matte({0.85f, 0.83f, 0.78f}, 0.6f));
+    const float wallH = kCeilingY - kFloorY;
+    const float midY = (kCeilingY + kFloorY) / 2;
+    auto wall = [&](const std::string& name, Vec3 size, Vec3 at) {
+        Mesh m = box(size, mWall, 0, 1, 6, 500);
+        Vec3 skirt{size.x > 100 ? size.x : 30, 70, size.z > 100 ? size.z : 30};
+        Vec3 inward{at.x > 0 ? -15.0f : at.x < 0 ? 15.0f : 0, 0, at.z > 0 ? -15.0f : at.z < 0 ? 15.0f : 0};
+        append(m, box(skirt, mSkirt, 2, 1, 4, 300), {inward + Vec3{0, kFloorY + 35 - at.y, 0}, {}, {1, 1, 1}});
+        sb.place(sb.object(name, m), at);
+    };
+    wall("WallNorth", {2 * kRoomX, wallH, 20}, {0, midY, -kRoomZ});
+    wall("WallSouth", {2 * kRoomX, wallH, 20}, {0, midY, kRoomZ});
+    wall("WallWest", {20, wallH, 2 * kRoomZ}, {-kRoomX, midY, 0});
+    wall("WallEast", {20, wallH, 2 * kRoomZ}, {kRoomX, midY, 0});
+    sb.place(sb.object("Ceiling", box({2 * kRoomX, 20, 2 * kRoomZ}, mWall, 0, 1, 6, 500)), {0, kCeilingY + 10, 0});
+    // Window on the east wall: panes a little inside the wall's face.
+    const float winZ = 250, winY = 250, winW = 900, winH = 1050;
+    Mesh window = box({4, winH, winW}, mPane, 0, 1, 4);
+    for (int i = -1; i <= 1; ++i)
+        append(window, box({14, winH + 60, 22}, mSash, 3, 1), {{-4, 0, i * (winW / 2 + 11)}, {}, {1, 1, 1}});
+    for (int i = -1; i <= 1; ++i)
+        append(window, box({14, 22, winW + 60}, mSash, 3, 1), {{-4, i * (winH / 2 + 11) + (i == 0 ? winH / 6 : 0), 0}, {}, {1, 1, 1}});
+    append(window, box({40, 30, winW + 120}, mSash, 4, 1), {{-18, -winH / 2 - 30, 0}, {}, {1, 1, 1}});
+    sb.place(sb.object("Window", window), {kRoomX - 12, winY, winZ});
+    // The sunlit patch the window throws across the floor, towards the
+    // table: a warm additive sheet just above the boards.
+    MaterialDesc patch = translucent({1.0f, 0.85f, 0.6f}, 0.22f, true);
+    patch.ambient = {1.0f, 0.85f, 0.6f};
+    int mPatch = material(patch);
+    Mesh light = heightField(750, winW * 0.9f, 6, 6, [](float, float) { return 0.0f; }, mPatch, 200);
+    sb.place(sb.object("WindowLight", light, -1, false), {kRoomX - 420, kFloorY + 1.5f, winZ - 80}, rotY(-10));
 
     // Board: a plain plastic slab whose flat top carries the printed
     // picture; the sides and bevels stay plain (the body comes first, so its
     // group's box holds the whole board).
-    Mesh printed = box({2 * kBoardHalf, kBoardTop, 2 * kBoardHalf}, mBoard, 7, 2, 6);
+    // The top is finely divided, so its lighting matches the fine grid of
+    // the shadow decals that move over it.
+    Mesh printed = box({2 * kBoardHalf, kBoardTop, 2 * kBoardHalf}, mBoard, 7, 2, 30);
     Mesh board;
     board.verts = printed.verts;
     for (const Tri& t : printed.groups[0].tris) {
@@ -230,19 +334,21 @@ BakedScene buildKimble(TextureSink& out) {
     // few before, each a chain of hops from hole to hole.
     Mesh pegs[4];
     for (int c = 0; c < 4; ++c) pegs[c] = pegMesh(mPeg[c]);
-    struct Move {
-        int colour, peg, frame, steps, fromTrack;  // fromTrack -1: leaves home to the start hole
-    };
-    const std::vector<Move> moves = {
-        {0, 0, 40, 0, -1},  {0, 0, 70, 3, 0},    {1, 0, 120, 0, -1}, {1, 0, 150, 5, 7},
-        {2, 0, 180, 0, -1}, {0, 0, 246, 6, 3},   {2, 0, 300, 4, 14}, {3, 0, 330, 0, -1},
-        {3, 0, 395, 6, 21}, {1, 0, 450, 3, 12},  {0, 1, 500, 0, -1}, {2, 0, 540, 5, 18},
-        {0, 0, 580, 2, 9}};
-    const int hopFrames = 7;
+    const int hopFrames = kHopFrames;
+    // Shadow decals of the pegs that move: one in the home disc's colour
+    // while the peg waits there, one in the board's cream once it is on the
+    // track; each sinks under the board top while it is not in use.
+    int texPegShadow = sb.texture("kimble_pegshadow.jpg");
+    const MaterialDesc boardDesc = textured(texBoard, {1, 1, 1}, 0.7f);
+    int mTrackShadow = material(shadowMaterial(boardDesc, {1, 1, 1}, texPegShadow, kPegShadowDepth));
+    std::array<int, 4> mHomeShadow;
+    for (int c = 0; c < 4; ++c)
+        mHomeShadow[c] = material(shadowMaterial(boardDesc, {1, 1, 1}, sb.texture("kimble_pegshadow" + std::to_string(c) + ".jpg"),
+                                                 kPegShadowDepth));
     for (int c = 0; c < 4; ++c)
         for (int k = 0; k < 4; ++k) {
             std::vector<Hop> hops;
-            for (const auto& mv : moves) {
+            for (const auto& mv : kMoves) {
                 if (mv.colour != c || mv.peg != k) continue;
                 if (mv.fromTrack < 0) {
                     hops.push_back({mv.frame, homeHole(c, k), trackHole(c * 7)});
@@ -254,23 +360,41 @@ BakedScene buildKimble(TextureSink& out) {
             }
             int node = sb.object("Peg" + std::to_string(c) + std::to_string(k), pegs[c]);
             Vec2 home = homeHole(c, k);
-            sb.animate(node, [=](int f) {
-                Vec2 at = home;
-                float lift = 0, lean = 0;
+            // Where the peg is and how high it is lifted at a frame.
+            auto place = [=](int f, float* lean) {
+                Vec3 at{home.x, 0, home.y};
+                *lean = 0;
                 for (const auto& h : hops) {
                     float len = h.from.x == home.x && h.from.y == home.y ? 12.0f : hopFrames;
                     float t = (f - h.frame) / len;
-                    if (t >= 1) at = h.to;
+                    if (t >= 1) at = {h.to.x, 0, h.to.y};
                     else if (t >= 0) {
-                        at = h.from + (h.to - h.from) * smoothstep(t);
-                        lift = (len > hopFrames ? 45 : 22) * hop(t);
-                        lean = std::sin(t * kPi * 2) * 12;
+                        Vec2 p = h.from + (h.to - h.from) * smoothstep(t);
+                        at = {p.x, (len > hopFrames ? 45 : 22) * hop(t), p.y};
+                        *lean = std::sin(t * kPi * 2) * 12;
                     }
                 }
-                Vec2 d = at;  // lean towards the direction of travel (about the tangent)
-                Quat q = axisAngle({-d.y, 0, d.x}, radians(lean));
-                return Pose{{at.x, kBoardTop + lift, at.y}, q};
+                return at;
+            };
+            sb.animate(node, [=](int f) {
+                float lean;
+                Vec3 at = place(f, &lean);
+                // Lean towards the direction of travel (about the tangent).
+                Quat q = axisAngle({-at.z, 0, at.x}, radians(lean));
+                return Pose{{at.x, kBoardTop + at.y, at.z}, q};
             });
+            if (hops.empty()) continue;
+            const int leaves = hops.front().frame;
+            for (int onTrack = 0; onTrack < 2; ++onTrack) {
+                std::string name = "PegShadow" + std::to_string(c) + std::to_string(k) + (onTrack ? "T" : "H");
+                int decal = sb.object(name, onTrack ? shadowDecal(kPegShadow, 3, mTrackShadow) : shadowDecal(kHomePegShadow, 2, mHomeShadow[c]), -1, false);
+                sb.animate(decal, [=](int f) {
+                    float lean;
+                    Vec3 at = place(f, &lean);
+                    bool used = (f >= leaves) == (onTrack == 1) && at.y < 1.5f;
+                    return Pose{{at.x, kBoardTop + (used ? 0.25f : -4.0f), at.z}, {}};
+                });
+            }
         }
 
     // Lights: warm key from above one side, cool fill, a spot on the dome,
