@@ -5,9 +5,12 @@
 // head follows. The arm is solved every frame (turret yaw, two-link reach
 // to the head position); every part is baked to world poses. Cameras: 0 a
 // slow push from the front-left, 1 an orbit that ends in a calm wide view
-// for the credits.
+// for the credits. The room is dark and quiet (a muted wallpaper of its
+// own) so that the lamp's pool carries the picture; the desk top has its
+// own grain picture with the contact shadows of the things on it baked in.
 #include <cmath>
 
+#include "kit/contact_shadow.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
 
@@ -16,8 +19,11 @@ namespace orv::scenegen {
 namespace {
 constexpr int kFrames = 750;
 constexpr float kDeskTop = 75;
-constexpr float kLower = 42, kUpper = 40;
+// The lamp is modelled at kScale times its drawn size.
+constexpr float kScale = 1.5f;
+constexpr float kLower = 42 * kScale, kUpper = 40 * kScale;
 const Vec3 kBase{28, kDeskTop, -12};
+constexpr float kDeskW = 170, kDeskD = 86;
 
 struct ArmPose {
     float yaw;     // degrees, turret
@@ -27,7 +33,7 @@ struct ArmPose {
 // Turret yaw towards the head position, then a two-link reach, elbow up.
 ArmPose solveArm(Vec3 head) {
     ArmPose a;
-    Vec3 s = kBase + Vec3{0, 7, 0};
+    Vec3 s = kBase + Vec3{0, 7 * kScale, 0};
     Vec3 d = head - s;
     a.yaw = std::atan2(-d.z, d.x) * 180 / kPi;
     Vec3 fwd{std::cos(radians(a.yaw)), 0, -std::sin(radians(a.yaw))};
@@ -54,10 +60,67 @@ Quat alongSegment(Vec3 dir, float yawDeg) {
 
 Mesh armMesh(float len, int metal, int joint) {
     Mesh m;
-    for (int s = -1; s <= 1; s += 2) append(m, cylinder(1.1f, len, 8, metal), {{s * 2.2f, 0, 0}, {}, {1, 1, 1}});
-    append(m, cylinder(2.6f, 7, 12, joint, 0.6f), {{-3.5f, 0, 0}, rotZ(-90), {1, 1, 1}});
-    append(m, cylinder(0.5f, len - 8, 6, metal), {{0, 4, 1.8f}, {}, {1, 1, 1}});  // the spring rod
+    const float k = kScale;
+    for (int s = -1; s <= 1; s += 2) append(m, cylinder(1.1f * k, len, 8, metal), {{s * 2.2f * k, 0, 0}, {}, {1, 1, 1}});
+    append(m, cylinder(2.6f * k, 7 * k, 12, joint, 0.6f * k), {{-3.5f * k, 0, 0}, rotZ(-90), {1, 1, 1}});
+    append(m, cylinder(0.5f * k, len - 8 * k, 6, metal), {{0, 4 * k, 1.8f * k}, {}, {1, 1, 1}});  // the spring rod
     return m;
+}
+
+// Desk-top point (x, z) to a pixel of the desk picture (kDeskW x kDeskD
+// over the whole picture, rows running towards +z).
+Vec2 deskPixel(float x, float z, int w, int h) { return {(x / kDeskW + 0.5f) * w, (0.5f + z / kDeskD) * h}; }
+
+// A footprint turned by `turnDeg` about +y (as rotY turns a prop), baked
+// into the desk picture.
+void bakeTurned(Canvas& c, Vec2 centre, float ppu, const Footprint& fp, float turnDeg, float depth) {
+    float a = radians(turnDeg), ca = std::cos(a), sa = std::sin(a);
+    float reach = std::hypot(fp.reachX(), fp.reachZ()) * ppu;
+    for (int y = std::max(0, int(centre.y - reach)); y < std::min(c.h, int(centre.y + reach + 1)); ++y)
+        for (int x = std::max(0, int(centre.x - reach)); x < std::min(c.w, int(centre.x + reach + 1)); ++x) {
+            // Pixel to desk units, then into the prop's own axes.
+            float dx = (x + 0.5f - centre.x) / ppu, dz = (y + 0.5f - centre.y) / ppu;
+            float lx = ca * dx - sa * dz, lz = sa * dx + ca * dz;
+            c.at(x, y) = c.at(x, y) * (1 - depth * fp.strength(lx, lz));
+        }
+}
+
+// Desk top: a warm close grain along x, with the shadows of the lamp's
+// base, the book stack, the mug and the papers.
+void paintDesk(TextureSink& out) {
+    const int W = 512, H = 256;
+    const float ppu = W / kDeskW;
+    Canvas c(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            float z = y * 0.35f, along = x * 0.02f;
+            float grain = noise1(z + 3 * noise1(along, 3), 1) * 0.5f + noise1(z * 3.7f + along * 2, 2) * 0.25f;
+            float ring = std::fabs(std::sin((z + 6 * noise1(along * 0.5f, 5)) * 0.9f));
+            float tone = 0.82f + 0.12f * grain - 0.1f * std::pow(ring, 8.0f) + 0.04f * (hash01(x, y) - 0.5f);
+            c.at(x, y) = Vec3{0.62f, 0.4f, 0.24f} * tone;
+        }
+    auto at = [&](float x, float z) { return deskPixel(x, z, W, H); };
+    bakeContactShadow(c, at(kBase.x, kBase.z), ppu, discFootprint(13 * kScale, 2, 6), 0.55f);
+    bakeTurned(c, at(-52, -14), ppu, Footprint{15, 11, 1, 0.5f, 8}, 8, 0.8f);
+    bakeContactShadow(c, at(48, 16), ppu, discFootprint(4.8f, 0.5f, 7), 0.88f);
+    bakeTurned(c, at(3.5f, 14), ppu, Footprint{10.5f, 14.85f, 0.5f, 0.5f, 2.5f}, -6, 0.3f);
+    out.jpeg("lamppu_desk.jpg", c, 92, false);
+}
+
+// Wallpaper: dark slate blue with a faint narrow stripe and a sparse
+// small motif, quiet enough to stay behind the lit desk.
+void paintWall(TextureSink& out) {
+    const int S = 256;
+    Canvas c(S, S);
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            float stripe = std::fmod(x, 32.0f) < 2 ? 0.9f : 1;
+            float mx = std::fmod(x + 16.0f, 32.0f) - 16, my = std::fmod(y + (x / 32 % 2) * 32.0f, 64.0f) - 32;
+            float motif = std::hypot(mx * 1.4f, my) < 5 ? 1.08f : 1;
+            float mottle = 0.94f + 0.08f * hash01(x / 3, y / 3 + 17);
+            c.at(x, y) = Vec3{0.2f, 0.23f, 0.29f} * (stripe * motif * mottle);
+        }
+    out.jpeg("lamppu_wall.jpg", c, 90, false);
 }
 
 // One object per material of `mesh`, all moved by `fn`: each part is culled
@@ -67,12 +130,15 @@ void movingParts(SceneBuilder& sb, const std::string& name, const Mesh& mesh, co
 }
 }  // namespace
 
-BakedScene buildLamppu(TextureSink&) {
+BakedScene buildLamppu(TextureSink& out) {
+    paintDesk(out);
+    paintWall(out);
     SceneBuilder sb("lamppu.sol", kFrames);
     sb.setAmbient({1, 1, 1});
 
     int tWood = sb.texture("wood.jpg");
-    int tWall = sb.texture("wallpaper.jpg");
+    int tWall = sb.texture("lamppu_wall.jpg");
+    int tDeskTop = sb.texture("lamppu_desk.jpg");
     int tFabric = sb.texture("fabric.jpg");
     int tMetal = sb.texture("metal.jpg");
     int tPlastic = sb.texture("plastic.jpg");
@@ -83,7 +149,8 @@ BakedScene buildLamppu(TextureSink&) {
     // in the fill light, and the lamp's pool still stands out.
     int mDesk = sb.material(textured(tWood, {1.0f, 0.86f, 0.68f}, 0.32f));
     int mFloor = sb.material(textured(tWood, {0.62f, 0.5f, 0.42f}, 0.22f));
-    int mWall = sb.material(textured(tWall, {0.85f, 0.82f, 0.78f}, 0.24f));
+    int mWall = sb.material(textured(tWall, {0.8f, 0.8f, 0.8f}, 0.2f));
+    int mDeskTop = sb.material(textured(tDeskTop, {1.0f, 0.95f, 0.9f}, 0.32f));
     int mCeil = sb.material(textured(tConcrete, {0.7f, 0.68f, 0.66f}, 0.3f));
     MaterialDesc lampPaint = reflective(tChrome, 0.2f, {0.2f, 0.55f, 0.95f}, tPlastic);
     lampPaint.ambient = {0.06f, 0.16f, 0.3f};
@@ -126,7 +193,9 @@ BakedScene buildLamppu(TextureSink&) {
     append(desk, box({160, 12, 3}, mDesk, 1, 1, 1, 60), {{0, kDeskTop - 10, -38}, {}, {1, 1, 1}});
     int oDesk = sb.object("Desk", desk);
     sb.place(oDesk, {});
-    int oTop = sb.object("DeskTop", heightField(170, 86, 40, 22, [](float, float) { return 0.0f; }, mDesk, 80), -1, false);
+    Mesh top = heightField(kDeskW, kDeskD, 40, 22, [](float, float) { return 0.0f; }, mDeskTop, 80);
+    for (auto& v : top.verts) v.uv = {v.p.x / kDeskW + 0.5f, v.p.z / kDeskD + 0.5f};
+    int oTop = sb.object("DeskTop", top, -1, false);
     sb.place(oTop, {0, kDeskTop + 0.02f, 0});
 
     // Things on the desk, each its own object. A book is a cover (two boards
@@ -173,14 +242,14 @@ BakedScene buildLamppu(TextureSink&) {
                         {480, {4, 76, 16}},     {540, {-30, 80, 10}},  {600, {26, 77, -2}},  {680, {30, 76, -6}},
                         {749, {30, 76, -6}}};
     auto arm = [=](int f) {
-        Vec3 h = reach.at(static_cast<float>(f));
+        Vec3 h = kBase + (reach.at(static_cast<float>(f)) - kBase) * kScale;
         // Breathing bob while idle and a little shiver on waking.
         h.y += 0.8f * std::sin(f * 0.08f) + (f > 40 && f < 60 ? 0.6f * std::sin(f * 2.1f) : 0);
         return solveArm(h);
     };
 
-    Mesh base = cylinder(13, 3, 32, mLamp, 1.2f);
-    append(base, cylinder(3.2f, 7, 16, mSteel, 0.5f), {{0, 3, 0}, {}, {1, 1, 1}});
+    Mesh base = cylinder(13 * kScale, 3 * kScale, 32, mLamp, 1.2f * kScale);
+    append(base, cylinder(3.2f * kScale, 7 * kScale, 16, mSteel, 0.5f * kScale), {{0, 3 * kScale, 0}, {}, {1, 1, 1}});
     movingParts(sb, "LampBase", base, [=](int f) { return Pose{kBase, rotY(arm(f).yaw)}; });
     movingParts(sb, "LampLowerArm", armMesh(kLower, mSteel, mLamp), [=](int f) {
         ArmPose a = arm(f);
@@ -203,6 +272,7 @@ BakedScene buildLamppu(TextureSink&) {
     append(head, in);
     append(head, sphere(4.2f, 14, 8, mBulb), {{0, -1, 0}, {}, {1, 1, 1}});
     append(head, cylinder(2.2f, 6, 12, mSteel), {{0, 8, 0}, {}, {1, 1, 1}});
+    head = placed(head, {}, {}, {kScale, kScale, kScale});
     movingParts(sb, "LampHead", head, [=](int f) {
         ArmPose a = arm(f);
         return Pose{a.head, aimAt(a.head, look.at(static_cast<float>(f)))};
@@ -215,14 +285,14 @@ BakedScene buildLamppu(TextureSink&) {
     sb.place(lFill, {-200, 250, 250});
     // A dim warm light from the ceiling fills the room, so the walls and the
     // desk read while the lamp's pool stays the brightest thing on the desk.
-    int lRoom = sb.light("RoomFill", {LightKind::Point, {1, 0.82f, 0.66f}, 0.32f});
+    int lRoom = sb.light("RoomFill", {LightKind::Point, {1, 0.82f, 0.66f}, 0.26f});
     sb.place(lRoom, {-40, 230, 120});
 
     // Camera 0: slow push from the front-left while the lamp wakes.
     int t0 = sb.marker("Camera01.Target");
     int c0 = sb.camera("Camera01", {55, 1, 4000}, t0);
-    KeyTrack<Vec3> p0{{0, {-150, 150, 210}}, {190, {-90, 125, 140}}};
-    KeyTrack<Vec3> l0{{0, {0, 85, -5}}, {190, {5, 100, 0}}};
+    KeyTrack<Vec3> p0{{0, {-125, 140, 165}}, {190, {-80, 122, 112}}};
+    KeyTrack<Vec3> l0{{0, {10, 100, -8}}, {190, {10, 110, -4}}};
     sb.animate(c0, [=](int f) { return Pose{p0.at(static_cast<float>(f)), {}}; });
     sb.animate(t0, [=](int f) { return Pose{l0.at(static_cast<float>(f)), {}}; });
     // Camera 1: round the desk and close to the head, then a wide calm view.
@@ -235,7 +305,12 @@ BakedScene buildLamppu(TextureSink&) {
     sb.animate(t1, [=](int f) {
         Vec3 h = arm(f).head;
         float wide = smoothstep((f - 500) / 80.0f);
-        return Pose{lerp(h * 0.6f + look.at(static_cast<float>(f)) * 0.4f, Vec3{0, 95, -5}, wide), {}};
+        // Where the lamp looks counts for less than the lamp itself, and only
+        // as far as the desk: the view stays on the lamp when it looks up
+        // or out towards the viewer.
+        Vec3 l = look.at(static_cast<float>(f));
+        l = {l.x, std::min(l.y, 90.0f), std::min(l.z, 30.0f)};
+        return Pose{lerp(h * 0.7f + l * 0.3f, Vec3{0, 105, -5}, wide), {}};
     });
     return sb.bake();
 }
