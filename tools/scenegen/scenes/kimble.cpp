@@ -238,26 +238,29 @@ BakedScene buildKimble(TextureSink& out) {
     int mSash = material(matte({0.85f, 0.83f, 0.78f}, 0.6f));
     const float wallH = kCeilingY - kFloorY;
     const float midY = (kCeilingY + kFloorY) / 2;
+    // Each wall and its skirting board are objects of their own, culled
+    // by their own boxes.
     auto wall = [&](const std::string& name, Vec3 size, Vec3 at) {
-        Mesh m = box(size, mWall, 0, 1, 6, 500);
+        sb.place(sb.object("Wall" + name, box(size, mWall, 0, 1, 6, 500)), at);
         Vec3 skirt{size.x > 100 ? size.x : 30, 70, size.z > 100 ? size.z : 30};
         Vec3 inward{at.x > 0 ? -15.0f : at.x < 0 ? 15.0f : 0, 0, at.z > 0 ? -15.0f : at.z < 0 ? 15.0f : 0};
-        append(m, box(skirt, mSkirt, 2, 1, 4, 300), {inward + Vec3{0, kFloorY + 35 - at.y, 0}, {}, {1, 1, 1}});
-        sb.place(sb.object(name, m), at);
+        sb.place(sb.object("Skirting" + name, box(skirt, mSkirt, 2, 1, 4, 300)), at + inward + Vec3{0, kFloorY + 35 - at.y, 0});
     };
-    wall("WallNorth", {2 * kRoomX, wallH, 20}, {0, midY, -kRoomZ});
-    wall("WallSouth", {2 * kRoomX, wallH, 20}, {0, midY, kRoomZ});
-    wall("WallWest", {20, wallH, 2 * kRoomZ}, {-kRoomX, midY, 0});
-    wall("WallEast", {20, wallH, 2 * kRoomZ}, {kRoomX, midY, 0});
+    wall("North", {2 * kRoomX, wallH, 20}, {0, midY, -kRoomZ});
+    wall("South", {2 * kRoomX, wallH, 20}, {0, midY, kRoomZ});
+    wall("West", {20, wallH, 2 * kRoomZ}, {-kRoomX, midY, 0});
+    wall("East", {20, wallH, 2 * kRoomZ}, {kRoomX, midY, 0});
     sb.place(sb.object("Ceiling", box({2 * kRoomX, 20, 2 * kRoomZ}, mWall, 0, 1, 6, 500)), {0, kCeilingY + 10, 0});
-    // Window on the east wall: panes a little inside the wall's face.
+    // Window on the east wall: panes a little inside the wall's face. The
+    // frame comes first, so its box (which holds the panes) culls the window.
     const float winZ = 250, winY = 250, winW = 900, winH = 1050;
-    Mesh window = box({4, winH, winW}, mPane, 0, 1, 4);
+    Mesh window;
     for (int i = -1; i <= 1; ++i)
         append(window, box({14, winH + 60, 22}, mSash, 3, 1), {{-4, 0, i * (winW / 2 + 11)}, {}, {1, 1, 1}});
     for (int i = -1; i <= 1; ++i)
         append(window, box({14, 22, winW + 60}, mSash, 3, 1), {{-4, i * (winH / 2 + 11) + (i == 0 ? winH / 6 : 0), 0}, {}, {1, 1, 1}});
     append(window, box({40, 30, winW + 120}, mSash, 4, 1), {{-18, -winH / 2 - 30, 0}, {}, {1, 1, 1}});
+    append(window, box({4, winH, winW}, mPane, 0, 1, 4));
     sb.place(sb.object("Window", window), {kRoomX - 12, winY, winZ});
     // The sunlit patch the window throws across the floor, towards the
     // table: a warm additive sheet just above the boards.
