@@ -2,10 +2,12 @@
 // value is known, which frames count, and the glow round a bright core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "frame_figures.h"
+#include "look_goals.h"
 
 namespace orv::frames {
 namespace {
@@ -122,6 +124,65 @@ TEST(LookFigures, ComparesTheTopRowsOfTwoScenes) {
     EXPECT_NEAR(figures.setOverlap(0, 2), 1.0, 1e-9);
     EXPECT_NEAR(figures.setOverlap(0, 3), 0.5, 1e-9);
     EXPECT_EQ(figures.setOverlap(0, 5), -1);  // scene 5 not seen
+}
+
+TEST(LookGoals, ReadsTheThreeFormsAndRefusesTheRest) {
+    LookGoal g;
+    ASSERT_TRUE(parseLookGoal("part:3:motion>=6", &g));
+    EXPECT_EQ(g.kind, LookGoal::Kind::PartFigure);
+    EXPECT_EQ(g.part, 3);
+    EXPECT_EQ(g.figure, LookGoal::Figure::Motion);
+    EXPECT_EQ(g.value, 6);
+    ASSERT_TRUE(parseLookGoal("lamps:1480:2:12:4", &g));
+    EXPECT_EQ(g.kind, LookGoal::Kind::Lamps);
+    EXPECT_EQ(g.frame, 1480);
+    EXPECT_EQ(g.count, 2);
+    EXPECT_EQ(g.width, 12);
+    EXPECT_EQ(g.ratio, 4);
+    ASSERT_TRUE(parseLookGoal("sets:car.sol:holo.sol<=0.3", &g));
+    EXPECT_EQ(g.kind, LookGoal::Kind::SetOverlap);
+    EXPECT_EQ(g.sceneA, 3);
+    EXPECT_EQ(g.sceneB, 9);
+    EXPECT_NEAR(g.value, 0.3, 1e-12);
+    for (const char* bad : {"", "part", "part:3:motion", "part:3:motion<=6", "part:16:motion>=6", "part:-1:edges>=1",
+                            "part:3:sparkle>=1", "part:3:motion>=", "part:3:motion>=6x", "lamps:1480:0:12:4",
+                            "lamps:4910:1:12:4", "lamps:1480:2:12", "sets:car.sol:car.sol<=0.3", "sets:car:holo.sol<=0.3",
+                            "sets:car.sol:holo.sol>=0.3", "glow:1480"})
+        EXPECT_FALSE(parseLookGoal(bad, &g)) << bad;
+}
+
+TEST(LookGoals, JudgesMeasuredFiguresAndMissesWhatWasNotMeasured) {
+    // Frames 1300 and 1301 (part 2): a glowing core, then the same picture
+    // brighter by 10 everywhere, so the part's motion is 10.
+    const Picture first = Picture().fill(0, 0, 640, 480, 20, 20, 20).disc(200, 200, 15, 150).disc(200, 200, 6, 250);
+    Picture second = first;
+    for (uint8_t& v : second.rgb) v = static_cast<uint8_t>(std::min(255, v + 10));
+    LookFigures figures;
+    figures.setGlowFrames({1300});
+    figures.addFrame(1300, first.rgb.data(), 3);
+    figures.addFrame(1301, second.rgb.data(), 3);
+    struct Case {
+        const char* goal;
+        bool met;
+        const char* why;  // part of the verdict when missed
+    };
+    const Case cases[] = {
+        {"part:2:motion>=9", true, ""},
+        {"part:2:motion>=11", false, "measured 9.9"},
+        {"part:3:motion>=1", false, "part not measured"},
+        {"lamps:1300:1:12:4", true, ""},
+        {"lamps:1300:2:12:4", false, "1 of 1 bright regions"},
+        {"lamps:1300:1:12:6", false, "0 of 1 bright regions"},
+        {"lamps:1301:1:12:4", false, "frame not measured"},
+        {"sets:hall.sol:car.sol<=0.3", false, "not both measured"},
+    };
+    for (const Case& c : cases) {
+        LookGoal g;
+        ASSERT_TRUE(parseLookGoal(c.goal, &g)) << c.goal;
+        const std::string verdict = judgeLookGoal(g, figures);
+        EXPECT_EQ(verdict.empty(), c.met) << c.goal << ": " << verdict;
+        EXPECT_NE(verdict.find(c.why), std::string::npos) << c.goal << ": " << verdict;
+    }
 }
 
 }  // namespace

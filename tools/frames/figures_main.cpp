@@ -1,16 +1,19 @@
 // orvframefigures: picture figures per timeline part (see frame_figures.h).
 //
-//   orvframefigures [--frames A-B] [--glow F,F,...] [--csv FILE]
-//   orvframefigures --dir CAPTUREDIR [--frames A-B[,C-D...]] [--glow F,F,...] [--csv FILE]
+//   orvframefigures [--frames A-B[,C-D...]] [--glow F,F,...] [--csv FILE] [--goal GOAL]...
+//   orvframefigures --dir CAPTUREDIR [--frames A-B[,C-D...]] [--glow F,F,...] [--csv FILE] [--goal GOAL]...
 //
 // The first form runs the demo headless on its virtual clock, as a recorded
-// run does, for one range of frames (default: all), and measures every
-// frame in memory; run it where "orvantika.dat" is (the build folder). The
-// second form reads frames captured earlier with --capture (missing frames
-// are skipped). Prints a line per part, the bright regions at the --glow
-// frames and the top-row colour overlap of every pair of scenes seen;
-// --csv writes the figures of every judged frame. Exit code 0, or 2 when
-// the run or the files could not be read.
+// run does, once for each range of frames (default: all), and measures
+// every frame in memory; run it where "orvantika.dat" is (the build
+// folder). The second form reads frames captured earlier with --capture
+// (missing frames are skipped). Prints a line per part, the bright regions
+// at the --glow frames and the top-row colour overlap of every pair of
+// scenes seen; --csv writes the figures of every judged frame. Each --goal
+// (see look_goals.h; its frames join the --glow frames) is judged at the
+// end. Exit code 0, 1 when a goal is missed, or 2 when the run or the files
+// could not be read.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,7 @@
 #include "driver/demo_startup.h"
 #include "frame_figures.h"
 #include "frame_picture.h"
+#include "look_goals.h"
 #include "gfx/gl/gl_backend.h"
 #include "platform/sdl/sdl_platform.h"
 #include "record/media_backend.h"
@@ -79,7 +83,8 @@ private:
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: orvframefigures [--dir CAPTUREDIR] [--frames A-B[,C-D...]] [--glow F,F,...] [--csv FILE]\n");
+                 "usage: orvframefigures [--dir CAPTUREDIR] [--frames A-B[,C-D...]] [--glow F,F,...] [--csv FILE] "
+                 "[--goal GOAL]...\n");
     return 2;
 }
 
@@ -114,6 +119,7 @@ int main(int argc, char** argv) {
     std::string dir, csvPath;
     std::vector<Range> ranges{{0, kDemoLastFrame}};
     std::vector<Range> glow;
+    std::vector<LookGoal> goals;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) {
             dir = argv[++i];
@@ -123,6 +129,13 @@ int main(int argc, char** argv) {
             if (!parseRanges(argv[++i], &ranges)) return usage();
         } else if (!std::strcmp(argv[i], "--glow") && i + 1 < argc) {
             if (!parseRanges(argv[++i], &glow)) return usage();
+        } else if (!std::strcmp(argv[i], "--goal") && i + 1 < argc) {
+            LookGoal goal;
+            if (!parseLookGoal(argv[++i], &goal)) {
+                std::fprintf(stderr, "orvframefigures: not a goal: %s\n", argv[i]);
+                return usage();
+            }
+            goals.push_back(goal);
         } else {
             return usage();
         }
@@ -131,6 +144,8 @@ int main(int argc, char** argv) {
     std::vector<int> glowFrames;
     for (const Range& r : glow)
         for (int f = r.first; f <= r.last; ++f) glowFrames.push_back(f);
+    for (const LookGoal& g : goals)
+        if (g.kind == LookGoal::Kind::Lamps) glowFrames.push_back(g.frame);
     figures.setGlowFrames(glowFrames);
 
     if (!dir.empty()) {
@@ -145,27 +160,28 @@ int main(int argc, char** argv) {
                 figures.addFrame(f, picture.rgb.data(), 3);
             }
     } else {
-        if (ranges.size() != 1) {
-            std::fprintf(stderr, "orvframefigures: a run of the demo takes one range of frames\n");
-            return 2;
-        }
         // As in any recorded run: no sound card needed, nothing played aloud.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         auto platform = createSdlPlatform();
         auto sound = createMixerSoundLibrary();
-        FigureMedia media(figures, ranges[0].first);
-        DemoSystems systems;
-        systems.platform = platform.get();
-        systems.sound = sound.get();
-        systems.graphics = glGraphicsBackend();
-        systems.exitProcess = exitAtOnce;
-        systems.media = &media;
-        // The file name only picks the writer's kind; FigureWriter writes nothing.
-        const std::string commandLine = "--video=orvframefigures.mkv --frames=" + std::to_string(ranges[0].first) +
-                                        "-" + std::to_string(ranges[0].last);
-        if (runDemo(commandLine.c_str(), systems) != 0) {
-            std::fprintf(stderr, "orvframefigures: the demo run failed\n");
-            return 2;
+        // One run of the demo per range, in increasing order (the figures
+        // take frames in order); each run starts the program afresh.
+        std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
+        for (const Range& r : ranges) {
+            FigureMedia media(figures, r.first);
+            DemoSystems systems;
+            systems.platform = platform.get();
+            systems.sound = sound.get();
+            systems.graphics = glGraphicsBackend();
+            systems.exitProcess = exitAtOnce;
+            systems.media = &media;
+            // The file name only picks the writer's kind; FigureWriter writes nothing.
+            const std::string commandLine = "--video=orvframefigures.mkv --frames=" + std::to_string(r.first) + "-" +
+                                            std::to_string(r.last);
+            if (runDemo(commandLine.c_str(), systems) != 0) {
+                std::fprintf(stderr, "orvframefigures: the demo run of frames %d-%d failed\n", r.first, r.last);
+                return 2;
+            }
         }
     }
     if (figures.frames().empty()) {
@@ -185,5 +201,11 @@ int main(int argc, char** argv) {
         std::fclose(out);
     }
     std::fputs(describe(figures).c_str(), stdout);
-    return 0;
+    int missed = 0;
+    for (const LookGoal& g : goals) {
+        const std::string verdict = judgeLookGoal(g, figures);
+        std::printf("goal  %s  %s\n", verdict.empty() ? "met   " : "MISSED", verdict.empty() ? g.text.c_str() : verdict.c_str());
+        missed += !verdict.empty();
+    }
+    return missed ? 1 : 0;
 }

@@ -71,6 +71,7 @@ public:
 
     // Frames at which bright regions are measured.
     void setGlowFrames(std::vector<int> frames) { glowFrames_ = std::move(frames); }
+    const std::vector<int>& glowFrames() const { return glowFrames_; }
 
     // Takes demo frame `frame`; frames must come in increasing order.
     void addFrame(int frame, const uint8_t* pixels, int pixelBytes);
