@@ -143,11 +143,16 @@ int runDemo(const LaunchOptions& launchOptions, const DemoSystems& systems) {
         return 2;
     }
     Recorder recorder(systems.media);
-    const bool recording = !options.captureDir.empty() || !options.videoPath.empty();
+    if (options.toFrameSink && (!systems.frameSink || options.bench)) {
+        std::fprintf(stderr, "orvantika: a frame-sink run needs a sink and is no bench\n");
+        return 2;
+    }
+    const bool recording = !options.captureDir.empty() || !options.videoPath.empty() || options.toFrameSink;
     if (recording) {
         RecordingPlan plan;
         plan.captureDir = options.captureDir;
         plan.videoPath = options.videoPath;
+        plan.sink = options.toFrameSink ? systems.frameSink : nullptr;
         plan.firstFrame = options.captureFirst;
         plan.lastFrame = options.captureLast;
         plan.startPart = options.startPart;

@@ -18,6 +18,7 @@ class SoundLibrary;
 class GraphicsBackend;
 class MediaBackend;
 struct FrameLoop;
+class FrameSink;
 
 struct DemoSystems {
     Platform* platform = nullptr;
@@ -33,6 +34,8 @@ struct DemoSystems {
     // after every frame, hands the iterations to its animation frames and
     // does not return: the run then ends through exitProcess.
     int32_t (*runLoop)(FrameLoop& loop, int startPart) = nullptr;
+    // Where a run with LaunchOptions::toFrameSink hands its frames.
+    FrameSink* frameSink = nullptr;
 };
 
 // Runs the demo with these options and returns the process exit code.

@@ -30,8 +30,12 @@ struct LaunchOptions {
     int captureLast = kDemoLastFrame;
     bool framesGiven = false;   // --frames was on the command line
 
-    // Capture, video and bench runs play on the virtual clock.
-    bool virtualClock() const { return bench || !captureDir.empty() || !videoPath.empty(); }
+    // Set by a tool, never by the command line: the frames of --frames go
+    // to DemoSystems::frameSink, and nothing is written.
+    bool toFrameSink = false;
+
+    // Capture, video, frame-sink and bench runs play on the virtual clock.
+    bool virtualClock() const { return bench || toFrameSink || !captureDir.empty() || !videoPath.empty(); }
     uint32_t outputWidth = 0;   // --size=WxH; 0: the display's choice (capture: 640 x 480)
     uint32_t outputHeight = 0;
     bool nativeSize = false;    // --size=native: the window's size even on a software rasteriser

@@ -42,6 +42,7 @@ std::string summaryLine(const LaunchOptions& options, const RunFigures& figures,
         if (!outputs.empty()) outputs += "; ";
         outputs += printableText(options.videoPath) + " " + byteText(totals.videoBytes);
     }
+    if (outputs.empty()) outputs = "nothing written";  // the frames went to a tool
     std::snprintf(line, sizeof line, "%s: %lld frames in %.1f s, %.1f fps (%.2f x real time); %s",
                   options.videoPath.empty() ? "capture" : "video", static_cast<long long>(frames), seconds,
                   seconds > 0 ? frames / seconds : 0.0, realTime > 0 ? seconds / realTime : 0.0,

@@ -239,6 +239,8 @@ void Recorder::writerLoop() {
                 else
                     totals_.pictureBytes += fileSize(path);
             }
+            if (plan_.sink && !failed() && plan_.sink->takeFrame(pixels, format_, pictureNumber) != 0)
+                fail(plan_.sink->error());
             if (video_ && !failed() && video_->writePicture(pixels, index) != 0) fail(video_->error());
             if (hasSoundtrack_ && !failed()) {
                 const int64_t from = plan_.clock.iterationSample(firstIteration_ + index, kRecordRate);

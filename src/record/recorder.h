@@ -1,6 +1,7 @@
 // Recorder: takes the frames of a recorded run off the drawing thread and
 // writes them: PNG pictures into a folder (with the soundtrack beside them
-// as soundtrack.wav) and/or one video file with the soundtrack. Frames come
+// as soundtrack.wav) and/or one video file with the soundtrack, and/or hands
+// them to a FrameSink. Frames come
 // from a FrameSource, read back asynchronously where it can, into a fixed
 // ring of preallocated buffers sized by the source, and are handed to one
 // writer thread in the order they were drawn; when the ring is full the
@@ -26,6 +27,7 @@
 #include "gfx/frame_source.h"
 #include "record/capture_clock.h"
 #include "record/frame_ring.h"
+#include "record/frame_sink.h"
 #include "record/media_backend.h"
 #include "record/soundtrack.h"
 #include "record/wav_writer.h"
@@ -35,6 +37,7 @@ namespace orv {
 struct RecordingPlan {
     std::string captureDir;  // "": no pictures
     std::string videoPath;   // "": no video
+    FrameSink* sink = nullptr;  // null: no frames in memory
     // The demo frames asked for (inclusive); frames outside the run are
     // simply never drawn.
     int32_t firstFrame = 0;

@@ -16,6 +16,7 @@
 #include "scene/scene.h"
 #include "scene/scene_writer.h"
 #include "record/fake_media.h"
+#include "record/frame_sink.h"
 #include "sound/fake_sound_library.h"
 #include "sound/sound_library.h"
 #include "storage/archive_writer.h"
@@ -243,6 +244,32 @@ TEST_F(StartupFixture, CaptureCreatesItsFolderAndWritesTheRequestedFrames) {
     EXPECT_TRUE(fs::exists("fast/frame_000000.png"));
     EXPECT_TRUE(fs::exists("fast/frame_000039.png"));
     EXPECT_FALSE(fs::exists("fast/frame_000040.png"));
+}
+
+// A tool's run hands the frames of --frames to its sink, at the picture's
+// size, and writes nothing.
+TEST_F(StartupFixture, AFrameSinkRunHandsOverItsFramesAndWritesNothing) {
+    writeArchive("orvantika.dat");
+    struct Sink : FrameSink {
+        int takeFrame(const uint8_t*, const FrameFormat& format, int32_t pictureNumber) override {
+            numbers.push_back(pictureNumber);
+            sizes.push_back(format.width * 10000 + format.height);
+            return 0;
+        }
+        std::vector<int32_t> numbers;
+        std::vector<uint32_t> sizes;
+    } sink;
+    LaunchOptions options = parseCommandLine("w --frames=10-12");
+    options.toFrameSink = true;
+    EXPECT_EQ(runDemo(options, systems), 2);  // no sink given
+    systems.frameSink = &sink;
+    const auto before = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runDemo(options, systems), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sink.numbers, (std::vector<int32_t>{10, 11, 12}));
+    EXPECT_EQ(sink.sizes, (std::vector<uint32_t>(3, 6400480)));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), before);
 }
 
 TEST_F(StartupFixture, VideoWithSoundtrackFromTheMediaBackend) {

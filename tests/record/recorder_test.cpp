@@ -10,6 +10,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -237,6 +238,40 @@ TEST_F(StampedRecordingTest, EveryPictureHoldsItsFrameInOrderWhateverReadBacksAr
         }
         EXPECT_EQ(media->pictures(), expected);
     }
+}
+
+// A recording with only a frame sink writes nothing and hands it every
+// frame, in order, with the source's layout; a sink that refuses a frame
+// ends the recording.
+TEST_F(StampedRecordingTest, AFrameSinkTakesEveryFrameInOrder) {
+    struct Sink : FrameSink {
+        int takeFrame(const uint8_t* pixels, const FrameFormat& format, int32_t pictureNumber) override {
+            uint32_t colour = 0;
+            std::memcpy(&colour, pixels + format.bytes() - 4, 4);  // the last pixel
+            taken.push_back({pictureNumber, colour});
+            formats.push_back(format);
+            return pictureNumber == refuse ? -1 : 0;
+        }
+        const char* error() const override { return "the sink had enough"; }
+        std::vector<FakeMediaBackend::Picture> taken;
+        std::vector<FrameFormat> formats;
+        int refuse = -1;
+    } sink;
+    plan.captureDir.clear();
+    plan.videoPath.clear();
+    plan.sink = &sink;
+    context->refuseBeginFrames = {5};
+    ASSERT_EQ(record(10), 0) << error;
+    std::vector<FakeMediaBackend::Picture> expected;
+    for (int k = 0; k < 10; ++k) expected.push_back({kFirst + k, RecordingContext::frameStamp(k + 1)});
+    EXPECT_EQ(sink.taken, expected);
+    EXPECT_EQ(sink.formats.back(), (FrameFormat{640, 480, 640 * 4, kFrameRgbaTopDown}));
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    fresh();
+    sink.refuse = kFirst + 2;
+    EXPECT_EQ(record(10), -1);
+    EXPECT_EQ(error, "the sink had enough");
 }
 
 TEST_F(StampedRecordingTest, AFrameThatCannotBeReadFailsTheRecording) {

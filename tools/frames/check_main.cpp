@@ -26,7 +26,7 @@
 #include "frame_picture.h"
 #include "gfx/gl/gl_backend.h"
 #include "platform/sdl/sdl_platform.h"
-#include "record/media_backend.h"
+#include "record/frame_sink.h"
 #include "sound/mixer/mixer_sound_library.h"
 
 using namespace orv;
@@ -34,44 +34,22 @@ using namespace orv::frames;
 
 namespace {
 
-// A video writer that encodes nothing: every picture goes to the check.
-// Runs on the recorder's writer thread.
-class CheckWriter final : public VideoWriter {
+// Every frame of the run goes to the check, in order, on the recorder's
+// writer thread. At 25 frames a second a picture's number is its demo frame.
+class CheckSink final : public FrameSink {
 public:
-    CheckWriter(FrameCheck& check, int firstFrame) : check_(check), firstFrame_(firstFrame) {}
-    int open(const char*, const VideoSettings& s) override {
-        return s.width == kCheckWidth && s.height == kCheckHeight ? 0 : -1;
-    }
-    int writePicture(const uint8_t* rgba, int64_t index) override {
-        check_.addFrame(firstFrame_ + static_cast<int>(index), rgba);
+    explicit CheckSink(FrameCheck& check) : check_(check) {}
+    int takeFrame(const uint8_t* pixels, const FrameFormat& format, int32_t pictureNumber) override {
+        if (format.width != uint32_t(kCheckWidth) || format.height != uint32_t(kCheckHeight) ||
+            format.stride != format.width * 4)
+            return -1;
+        check_.addFrame(pictureNumber, pixels);
         return 0;
     }
-    int writeSound(const int16_t*, int64_t) override { return 0; }
-    int finish() override { return 0; }
-    void discard() override {}
     const char* error() const override { return "the check takes 640 x 480 pictures only"; }
 
 private:
     FrameCheck& check_;
-    int firstFrame_;
-};
-
-// The media seam of a checking run: pictures to the check, and a silent
-// soundtrack (sound is not judged, so nothing is decoded).
-class CheckMedia final : public MediaBackend {
-public:
-    CheckMedia(FrameCheck& check, int firstFrame) : check_(check), firstFrame_(firstFrame) {}
-    std::unique_ptr<VideoWriter> createVideoWriter() override {
-        return std::make_unique<CheckWriter>(check_, firstFrame_);
-    }
-    int decodeAudio(const uint8_t*, size_t, std::vector<int16_t>* out) override {
-        out->assign(2, 0);
-        return 0;
-    }
-
-private:
-    FrameCheck& check_;
-    int firstFrame_;
 };
 
 [[noreturn]] void exitAtOnce(int code) {
@@ -131,17 +109,17 @@ int main(int argc, char** argv) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         auto platform = createSdlPlatform();
         auto sound = createMixerSoundLibrary();
-        CheckMedia media(check, first);
+        CheckSink sink(check);
         DemoSystems systems;
         systems.platform = platform.get();
         systems.sound = sound.get();
         systems.graphics = glGraphicsBackend();
         systems.exitProcess = exitAtOnce;
-        systems.media = &media;
-        // The file name only picks the writer's kind; CheckWriter writes nothing.
-        const std::string commandLine =
-            "--video=orvframecheck.mkv --frames=" + std::to_string(first) + "-" + std::to_string(last);
-        if (runDemo(commandLine.c_str(), systems) != 0) {
+        systems.frameSink = &sink;  // no media: sound is not judged, so nothing is decoded
+        LaunchOptions options =
+            parseCommandLine(("--frames=" + std::to_string(first) + "-" + std::to_string(last)).c_str());
+        options.toFrameSink = true;
+        if (runDemo(options, systems) != 0) {
             std::fprintf(stderr, "orvframecheck: the demo run failed\n");
             return 2;
         }

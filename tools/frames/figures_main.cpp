@@ -27,7 +27,7 @@
 #include "look_goals.h"
 #include "gfx/gl/gl_backend.h"
 #include "platform/sdl/sdl_platform.h"
-#include "record/media_backend.h"
+#include "record/frame_sink.h"
 #include "sound/mixer/mixer_sound_library.h"
 
 using namespace orv;
@@ -35,44 +35,22 @@ using namespace orv::frames;
 
 namespace {
 
-// A video writer that encodes nothing: every picture goes to the figures.
-// Runs on the recorder's writer thread, one picture after another.
-class FigureWriter final : public VideoWriter {
+// Every frame of the run goes to the figures, in order, on the recorder's
+// writer thread. At 25 frames a second a picture's number is its demo frame.
+class FigureSink final : public FrameSink {
 public:
-    FigureWriter(LookFigures& figures, int firstFrame) : figures_(figures), firstFrame_(firstFrame) {}
-    int open(const char*, const VideoSettings& s) override {
-        return s.width == kFigureWidth && s.height == kFigureHeight ? 0 : -1;
-    }
-    int writePicture(const uint8_t* rgba, int64_t index) override {
-        figures_.addFrame(firstFrame_ + static_cast<int>(index), rgba, 4);
+    explicit FigureSink(LookFigures& figures) : figures_(figures) {}
+    int takeFrame(const uint8_t* pixels, const FrameFormat& format, int32_t pictureNumber) override {
+        if (format.width != uint32_t(kFigureWidth) || format.height != uint32_t(kFigureHeight) ||
+            format.stride != format.width * 4)
+            return -1;
+        figures_.addFrame(pictureNumber, pixels, 4);
         return 0;
     }
-    int writeSound(const int16_t*, int64_t) override { return 0; }
-    int finish() override { return 0; }
-    void discard() override {}
     const char* error() const override { return "the figures take 640 x 480 pictures only"; }
 
 private:
     LookFigures& figures_;
-    int firstFrame_;
-};
-
-// The media seam of a measuring run: pictures to the figures, and a silent
-// soundtrack.
-class FigureMedia final : public MediaBackend {
-public:
-    FigureMedia(LookFigures& figures, int firstFrame) : figures_(figures), firstFrame_(firstFrame) {}
-    std::unique_ptr<VideoWriter> createVideoWriter() override {
-        return std::make_unique<FigureWriter>(figures_, firstFrame_);
-    }
-    int decodeAudio(const uint8_t*, size_t, std::vector<int16_t>* out) override {
-        out->assign(2, 0);
-        return 0;
-    }
-
-private:
-    LookFigures& figures_;
-    int firstFrame_;
 };
 
 [[noreturn]] void exitAtOnce(int code) {
@@ -168,17 +146,17 @@ int main(int argc, char** argv) {
         // take frames in order); each run starts the program afresh.
         std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
         for (const Range& r : ranges) {
-            FigureMedia media(figures, r.first);
+            FigureSink sink(figures);
             DemoSystems systems;
             systems.platform = platform.get();
             systems.sound = sound.get();
             systems.graphics = glGraphicsBackend();
             systems.exitProcess = exitAtOnce;
-            systems.media = &media;
-            // The file name only picks the writer's kind; FigureWriter writes nothing.
-            const std::string commandLine = "--video=orvframefigures.mkv --frames=" + std::to_string(r.first) + "-" +
-                                            std::to_string(r.last);
-            if (runDemo(commandLine.c_str(), systems) != 0) {
+            systems.frameSink = &sink;  // no media: no soundtrack is made
+            LaunchOptions options =
+                parseCommandLine(("--frames=" + std::to_string(r.first) + "-" + std::to_string(r.last)).c_str());
+            options.toFrameSink = true;
+            if (runDemo(options, systems) != 0) {
                 std::fprintf(stderr, "orvframefigures: the demo run of frames %d-%d failed\n", r.first, r.last);
                 return 2;
             }
