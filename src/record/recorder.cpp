@@ -162,7 +162,7 @@ int Recorder::start(FrameSource* source) {
     }
     if (hasSoundtrack_ && !plan_.captureDir.empty()) {
         const std::string path = plan_.captureDir + "/soundtrack.wav";
-        if (wav_.open(path.c_str()) != 0) {
+        if (wav_.open(path.c_str(), kRecordChannels, kRecordRate) != 0) {
             error_ = path + ": cannot create";
             return -1;
         }

@@ -30,7 +30,7 @@
 #include "record/frame_sink.h"
 #include "record/media_backend.h"
 #include "record/soundtrack.h"
-#include "record/wav_writer.h"
+#include "sound/wav_writer.h"
 
 namespace orv {
 

@@ -1,18 +1,14 @@
 // The recording building blocks that need no media library: the capture
-// clock's arithmetic, the progress line, frame-time percentiles, the frame
-// ring's order and back-pressure, and the WAV writer.
+// clock's arithmetic, the progress line, frame-time percentiles, and the
+// frame ring's order and back-pressure.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <numeric>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "record/capture_clock.h"
@@ -20,13 +16,10 @@
 #include "record/frame_timing.h"
 #include "record/media_backend.h"
 #include "record/progress_meter.h"
-#include "record/wav_writer.h"
 #include "support/alloc_counter.h"
 
 namespace orv {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(CaptureClock, TwentyFiveFramesASecondFromAPartStart) {
     CaptureClock clock;
@@ -192,37 +185,6 @@ TEST(FrameRing, FramesArriveInOrderAndTheProducerWaitsWhenFull) {
     ASSERT_EQ(seen.size(), static_cast<size_t>(kFrames));
     for (int i = 0; i < kFrames; ++i) EXPECT_EQ(seen[i], 1000 + i);
     EXPECT_GT(ring.waits(), 0);
-}
-
-TEST(WavWriter, HeaderAndSamplesAndNoFileOnFailure) {
-    const fs::path dir = fs::temp_directory_path() / ("orv_wav_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string path = (dir / "s.wav").string();
-    WavWriter wav;
-    ASSERT_EQ(wav.open(path.c_str()), 0);
-    const int16_t samples[6] = {1, -1, 32767, -32768, 5, 6};
-    ASSERT_EQ(wav.append(samples, 2), 0);
-    ASSERT_EQ(wav.append(samples + 4, 1), 0);
-    EXPECT_FALSE(fs::exists(path));  // not before it is complete
-    ASSERT_EQ(wav.finish(), 0);
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_EQ(bytes.size(), 44u + 12u);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
-    EXPECT_EQ(bytes[22], 2);                                   // channels
-    EXPECT_EQ(bytes[24] | bytes[25] << 8 | bytes[26] << 16, 44100);
-    EXPECT_EQ(bytes[34], 16);                                  // bits
-    EXPECT_EQ(bytes[40], 12);                                  // data bytes
-    EXPECT_EQ(std::memcmp(bytes.data() + 44, samples, 12), 0);
-
-    WavWriter abandoned;
-    ASSERT_EQ(abandoned.open((dir / "gone.wav").c_str()), 0);
-    ASSERT_EQ(abandoned.append(samples, 3), 0);
-    abandoned.discard();
-    EXPECT_FALSE(fs::exists(dir / "gone.wav"));
-    EXPECT_FALSE(fs::exists(dir / "gone.wav.part"));
-    EXPECT_EQ(WavWriter().open((dir / "no" / "such.wav").c_str()), -1);
-    fs::remove_all(dir);
 }
 
 TEST(MediaBackend, KnownVideoExtensions) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sound/wav_writer.h"
 #include "storage/archive_writer.h"
 
 namespace orv::test {
@@ -58,33 +59,7 @@ std::vector<uint8_t> makeSegmentMp3(int seconds) {
 }
 
 std::vector<uint8_t> makeWav(const std::vector<int16_t>& samples, int rate) {
-    std::vector<uint8_t> out;
-    auto put32 = [&out](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto put16 = [&out](uint16_t v) {
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto putTag = [&out](const char* tag) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
-    };
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    putTag("RIFF");
-    put32(36 + dataBytes);
-    putTag("WAVE");
-    putTag("fmt ");
-    put32(16);
-    put16(1);  // PCM
-    put16(1);  // mono
-    put32(static_cast<uint32_t>(rate));
-    put32(static_cast<uint32_t>(rate * 2));
-    put16(2);
-    put16(16);
-    putTag("data");
-    put32(dataBytes);
-    for (int16_t s : samples) put16(static_cast<uint16_t>(s));
-    return out;
+    return makeWavFile(samples.data(), samples.size(), 1, rate);
 }
 
 std::vector<uint8_t> makeEffectWav() {

@@ -9,9 +9,11 @@
 #include "music.h"
 #include "music_plan.h"
 #include "speech.h"
-#include "wav_file.h"
+#include "sound/wav_writer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +57,15 @@ bool writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+// Mono float samples in [-1, 1] (values outside are clamped) as a 16-bit
+// WAV file.
+std::vector<std::uint8_t> monoWav(const std::vector<float>& samples) {
+    std::vector<std::int16_t> pcm(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        pcm[i] = std::int16_t(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    return orv::makeWavFile(pcm.data(), pcm.size(), 1, kSampleRate);
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -80,9 +91,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvaudio: espeak-ng produced no speech\n");
         return 1;
     }
-    if (!writeFile(dir / "speech.wav", orv::audiogen::makeWav16(speech, 1, kSampleRate)) ||
-        !writeFile(dir / "kimble.wav",
-                   orv::audiogen::makeWav16(orv::audiogen::renderDicePop(), 1, kSampleRate))) {
+    if (!writeFile(dir / "speech.wav", monoWav(speech)) ||
+        !writeFile(dir / "kimble.wav", monoWav(orv::audiogen::renderDicePop()))) {
         return 1;
     }
     std::fprintf(stderr, "orvaudio: effects in %.2f s\n", secondsSince(start));
