@@ -195,6 +195,21 @@ TEST_F(MusicTrack, SectionsAreAudibleWithAnArc) {
     EXPECT_FALSE(finale.tonic == before.tonic && finale.minor == before.minor) << "the finale keeps the key";
 }
 
+// No two sections are near-copies (harmony, timbre and rhythm all alike),
+// and every part start changes the music more than most beats do: its
+// novelty (the four beats before against the four after) lies in the top
+// half over all beats.
+TEST_F(MusicTrack, SectionsSoundTheirOwnAndEveryPartStartChangesTheMusic) {
+    const SectionPair& p = figures_->mostAlike;
+    EXPECT_LT(std::min({p.chroma, p.timbre, p.rhythm}), kNearCopy)
+        << kMusicSections[p.a].scene << "-" << p.a << " and " << kMusicSections[p.b].scene << "-" << p.b
+        << ": chroma " << p.chroma << ", timbre " << p.timbre << ", rhythm " << p.rhythm;
+    for (int s = 1; s < kMusicSectionCount; ++s) {
+        EXPECT_GE(figures_->beats.partStartRank[size_t(s)], 0.5)
+            << "section " << s << " (" << kMusicSections[s].scene << ") starts without a change";
+    }
+}
+
 // The last chord rings with the picture's fade (above -40 dBFS until at
 // least 195.9 s); the rest of the file, past the timeline, is silence.
 TEST_F(MusicTrack, LastChordRingsIntoTheFadeThenSilence) {

@@ -247,7 +247,7 @@ void Arranger::carDrive(int section, int first, int beats) {
     static constexpr Chord kCut2[5] = {kAm, kF, kC, kG, kE};
     static constexpr Chord kCut3[5] = {kF, kG, kAm, kEm7, kE};
     static constexpr const Chord* kCuts[4] = {kCut0, kCut1, kCut2, kCut3};
-    static constexpr Groove kGrooves[4] = {Groove::Broken, Groove::Driving, Groove::Broken, Groove::Straight};
+    static constexpr Groove kGrooves[4] = {Groove::Driving, Groove::Broken, Groove::HalfTime, Groove::Straight};
     const int cut = section - 4;
     const Chord* progression = kCuts[cut];
     const Instrument bass = subtractive(bassPatch(320.0f, 4.0f, 0.07f), {0.4f, 0.0f, 0.0f, 0.0f, true});
@@ -272,8 +272,26 @@ void Arranger::carDrive(int section, int first, int beats) {
             drumBar(p_, bar.b0, grooveBeats, kGrooves[cut], 1.0f, bar.index);
         }
         p_.chord(pad, bar.b0, bar.beats, c, 0.8f, 0, 0.45f);
-        for (int s = 0; s < grooveBeats * 4; ++s) {
-            p_.note(bass, bar.b0 + s * 0.25, 0.2, float(c.bass + kBassLines[cut][s % 8]), s % 4 == 0 ? 0.9f : 0.7f);
+        if (cut == 2) {
+            // The wheel close-up drops to half time: the bass holds long
+            // notes with an octave pickup under the running sequencer.
+            p_.note(bass, bar.b0, std::min(2.8, grooveBeats - 0.2), float(c.bass), 0.9f);
+            if (grooveBeats > 3) {
+                p_.note(bass, bar.b0 + 3.0, 0.4, float(c.bass + 12), 0.7f);
+                p_.note(bass, bar.b0 + 3.5, 0.4, float(c.bass + 10), 0.6f);
+            }
+        } else if (cut == 3) {
+            // The chase: a syncopated bass in three, three and two sixteenths.
+            static constexpr double kAt[6] = {0.0, 0.75, 1.5, 2.0, 2.75, 3.5};
+            static constexpr int kStep[6] = {0, 0, 12, 0, 7, 10};
+            for (int i = 0; i < 6 && kAt[i] < grooveBeats; ++i) {
+                p_.note(bass, bar.b0 + kAt[i], 0.55, float(c.bass + kStep[i]), i % 3 == 0 ? 0.95f : 0.75f);
+            }
+        } else {
+            for (int s = 0; s < grooveBeats * 4; ++s) {
+                p_.note(bass, bar.b0 + s * 0.25, 0.2, float(c.bass + kBassLines[cut][s % 8]),
+                        s % 4 == 0 ? 0.9f : 0.7f);
+            }
         }
         // Stabs on the first and last cut; the two between have the
         // sequencer instead.
@@ -376,9 +394,6 @@ void Arranger::closer(int first, int beats) {
 // ---- Liquid shapes ------------------------------------------------------------------
 
 void Arranger::liquid(int section, int first, int beats) {
-    // The liquid shapes float in keys of their own, C minor and then D
-    // minor (the track's A minor material a minor third, then a fourth up).
-    const int kShift = section == 11 ? 5 : 3;
     static constexpr Chord kProgression[5] = {kAm9, kCmaj7, kFmaj7, kEm7, kE};
     SubtractivePatch wobbleP = bassPatch(260.0f, 1.0f, 0.2f);
     wobbleP.lfoOctaves = 1.6f;
@@ -393,26 +408,26 @@ void Arranger::liquid(int section, int first, int beats) {
         if (!second) {
             // The pad drifts under the first half only; the second is the
             // lead's, over the shuffle.
-            p_.chord(pad, bar.b0, bar.beats, c, 0.8f, kShift, 0.45f);
+            p_.chord(pad, bar.b0, bar.beats, c, 0.8f, 0, 0.45f);
         }
         Instrument wobble = subtractive(wobbleP, {0.34f, 0.0f, 0.05f, 0.0f, true});
         if (bar.turnaround) {
             turnaroundFill(p_, bar.b0, bar.beats, 0.9f);
-            p_.note(wobble, bar.b0, bar.beats - 0.2, float(c.bass + kShift), 0.8f);
+            p_.note(wobble, bar.b0, bar.beats - 0.2, float(c.bass), 0.8f);
             return;
         }
         // The wobble speeds up over the bar: half notes, then quarter notes
         // (eighths in the second half of the scene).
         wobble.sub.lfoHz = 1.0f / Player::secondsBetween(bar.b0, bar.b0 + 1.0);
-        p_.note(wobble, bar.b0, 1.9, float(c.bass + kShift), 0.85f);
+        p_.note(wobble, bar.b0, 1.9, float(c.bass), 0.85f);
         wobble.sub.lfoHz *= second ? 4.0f : 2.0f;
-        p_.note(wobble, bar.b0 + 2, 1.9, float(c.bass + kShift + (bar.index % 2 ? 12 : 0)), 0.8f);
+        p_.note(wobble, bar.b0 + 2, 1.9, float(c.bass + (bar.index % 2 ? 12 : 0)), 0.8f);
         // The second half turns to a shuffle: the car's straight drive is
         // not heard again here.
         drumBar(p_, bar.b0, 4, second ? Groove::Shuffle : Groove::Broken, second ? 1.0f : 0.85f, bar.index);
         for (int s = 0; s < 16; ++s) {
             if (rng.unit() < (second ? 0.55f : 0.4f)) {
-                renderBubble(p_.scratch(), midiToHz(float(kPentatonic[rng.next() % 6] + kShift)), 0.45f,
+                renderBubble(p_.scratch(), midiToHz(float(kPentatonic[rng.next() % 6] + p_.key())), 0.45f,
                              0.09f + 0.08f * rng.unit());
                 p_.place({0.35f, rng.bipolar() * 0.9f, 0.45f, 0.3f, true}, Player::frameAt(bar.b0 + s * 0.25),
                          p_.scratch());
@@ -420,7 +435,7 @@ void Arranger::liquid(int section, int first, int beats) {
         }
     });
     if (second) {
-        p_.melody(lead, first, kThemeAnswer, 12, 0.7f, kShift - 12, first + 16);
+        p_.melody(lead, first, kThemeAnswer, 12, 0.7f, -12, first + 16);
     }
 }
 
@@ -448,7 +463,7 @@ void Arranger::pop(int first, int beats) {
             p_.note(bass, bar.b0 + b, 0.35, float(c.bass), 0.85f);
             p_.note(bass, bar.b0 + b + 0.5, 0.3, float(c.bass + 12), 0.65f);
             // The balls burst on every beat.
-            renderPop(p_.scratch(), midiToHz(float(c.notes[b % 4] + 12)), 0.45f, p_.nextSeed());
+            renderPop(p_.scratch(), midiToHz(float(c.notes[b % 4] + 12 + p_.key())), 0.45f, p_.nextSeed());
             p_.place({0.4f, (b % 2 ? 0.6f : -0.6f), 0.3f, 0.25f, true}, Player::frameAt(bar.b0 + b), p_.scratch());
         }
         p_.melody(lead, bar.b0, kHook, int(std::size(kHook)), 0.85f, bar.index == 1 ? -2 : bar.index == 3 ? 2 : 0);
@@ -518,9 +533,6 @@ void Arranger::deskLamp(int section, int first, int beats) {
 // ---- Climax and the end ---------------------------------------------------------------------
 
 void Arranger::finale(int first, int beats) {
-    // The climax lifts the key a whole tone (A minor to B minor): the theme
-    // comes back higher and brighter than anywhere before.
-    constexpr int kLift = 2;
     static constexpr Chord kProgression[7] = {kF, kG, kAm, kAm, kF, kG, kE};
     const Instrument pad = subtractive(padPatch(2000.0f), {0.2f, 0.0f, 0.6f, 0.0f, true});
     const Instrument bass = subtractive(bassPatch(380.0f, 2.5f, 0.12f), {0.4f, 0.0f, 0.0f, 0.0f, true});
@@ -534,24 +546,24 @@ void Arranger::finale(int first, int beats) {
         const Chord& c = kProgression[bar.index];
         drumBar(p_, bar.b0, 4, bar.index < 4 ? Groove::Driving : Groove::Straight, bar.index < 4 ? 1.0f : 1.1f,
                 bar.index);
-        p_.chord(pad, bar.b0, 4.0, c, 1.0f, kLift, 0.45f);
+        p_.chord(pad, bar.b0, 4.0, c, 1.0f, 0, 0.45f);
         for (int b = 0; b < 4; ++b) {
-            p_.note(bass, bar.b0 + b + 0.5, 0.4, float(c.bass + kLift), 0.85f);
-            p_.note(bass, bar.b0 + b + 0.75, 0.2, float(c.bass + 12 + kLift), 0.5f);
+            p_.note(bass, bar.b0 + b + 0.5, 0.4, float(c.bass), 0.85f);
+            p_.note(bass, bar.b0 + b + 0.75, 0.2, float(c.bass + 12), 0.5f);
         }
         Instrument a = arp;
         for (int s = 0; s < 16; ++s) {
             a.channel.pan = s % 2 ? 0.5f : -0.5f;
-            p_.note(a, bar.b0 + s * 0.25, 0.2, float(c.notes[(s * 3) % 4] + 12 + kLift), 0.7f);
+            p_.note(a, bar.b0 + s * 0.25, 0.2, float(c.notes[(s * 3) % 4] + 12), 0.7f);
         }
     });
-    p_.melody(lead, first, kThemeAnswer + 4, int(std::size(kThemeAnswer)) - 4, 0.85f, kLift, first + 12);
-    p_.melody(lead, first + 12, kMainTheme, int(std::size(kMainTheme)), 0.8f, kLift, first + 4 * kLastBar);
+    p_.melody(lead, first, kThemeAnswer + 4, int(std::size(kThemeAnswer)) - 4, 0.85f, 0, first + 12);
+    p_.melody(lead, first + 12, kMainTheme, int(std::size(kMainTheme)), 0.8f, 0, first + 4 * kLastBar);
     // The climax: the theme doubled an octave up, on the other side.
     Instrument high = lead;
     high.channel.pan = -0.35f;
     high.channel.gain = 0.16f;
-    p_.melody(high, first + 12, kMainTheme, int(std::size(kMainTheme)), 0.8f, 12 + kLift, first + 4 * kLastBar);
+    p_.melody(high, first + 12, kMainTheme, int(std::size(kMainTheme)), 0.8f, 12, first + 4 * kLastBar);
     // The last chord: held for a bar with a final crash, then released,
     // decaying on its own (a long release) well before the picture ends.
     const double end = first + 4 * kLastBar;
@@ -559,19 +571,44 @@ void Arranger::finale(int first, int beats) {
     SubtractivePatch lastPatch = padPatch(1600.0f);
     lastPatch.release = 2.6f;
     const Instrument lastPad = subtractive(lastPatch, {0.26f, 0.0f, 0.8f, 0.0f, true});
-    p_.chord(lastPad, end, kHeld, kAm9, 1.0f, kLift, 0.5f);
-    p_.note(bass, end, 1.5, float(kAm.bass + kLift), 0.8f);
+    p_.chord(lastPad, end, kHeld, kAm9, 1.0f, 0, 0.5f);
+    p_.note(bass, end, 1.5, float(kAm.bass), 0.8f);
     Instrument bell = fm(bellPatch(), {0.26f, 0.0f, 0.7f, 0.3f, true});
     bell.fm.decay = 3.0f;
-    p_.note(bell, end, kHeld, float(69 + kLift), 0.7f);
-    p_.note(bell, end, kHeld, float(76 + kLift), 0.5f);
+    p_.note(bell, end, kHeld, float(69), 0.7f);
+    p_.note(bell, end, kHeld, float(76), 0.5f);
     p_.kick(end, 0.9f, 0.3f, 0.0f);
     p_.crashAt(beatToSeconds(end), 0.8f);
     p_.impactAt(beatToSeconds(end), 0.55f);
 }
 
+// The key of each section, in semitones above the written A minor (or its
+// C major): each scene has a tonal colour of its own, spread round the
+// circle of fifths, while the neighbours mostly stay close. The car's cuts
+// step up from cut to cut, the lamp's main part lifts a semitone, and the
+// finale rises into B minor.
+constexpr int kSectionKeys[kMusicSectionCount] = {
+    0,  // board game: A minor
+    -3, // alley: F# minor
+    3,  // hall: C minor
+    3,  //   its drop
+    2,  // car: B minor,
+    3,  //   C minor,
+    4,  //   C# minor,
+    5,  //   D minor
+    6,  // control room: E-flat minor
+    -4, // closer: F minor
+    1,  // liquid: B-flat minor,
+    7,  //   then a tritone away and higher, E minor
+    4,  // pop: E major
+    0,  // desk lamp: C major
+    1,  //   its main part a semitone up, D-flat major
+    2,  // finale: B minor
+};
+
 void Arranger::compose() {
     for (int s = 0; s < kMusicSectionCount; ++s) {
+        p_.setKey(kSectionKeys[s]);
         const int first = sectionFirstBeat(s);
         const int beats = kMusicSections[s].beats;
         switch (kMusicSections[s].mood) {
@@ -588,6 +625,7 @@ void Arranger::compose() {
         case Mood::Finale: finale(first, beats); break;
         }
     }
+    p_.setKey(0);
     for (const MusicAccent& a : kMusicAccents) {
         breathBefore(p_, a);
         accentHit(p_, a);

@@ -58,7 +58,7 @@ inline constexpr MusicSection kMusicSections[] = {
     {81920, 10, Mood::CarDrive, "car", 0.0f},
     {85840, 19, Mood::CarDrive, "car", 0.0f},
     {93320, 18, Mood::CarDrive, "car", 0.0f},
-    {100600, 18, Mood::ControlRoom, "hallintaa", 0.0f},
+    {100600, 18, Mood::ControlRoom, "hallintaa", -0.7f},
     {108080, 56, Mood::Closer, "closer", -1.5f},
     {130240, 18, Mood::Liquid, "slerssii", -0.5f},
     {137600, 18, Mood::Liquid, "slerssii", 0.0f},

@@ -29,7 +29,7 @@ void Player::place(const Channel& channel, long frame, const std::vector<float>&
 
 void Player::note(const Instrument& inst, double beat, double lengthBeats, float pitch, float velocity) {
     const float gate = secondsBetween(beat, beat + lengthBeats);
-    const float hz = midiToHz(pitch);
+    const float hz = midiToHz(pitch + float(key_));
     if (inst.engine == Engine::Subtractive) {
         renderSubtractive(scratch_, inst.sub, hz, velocity, gate, nextSeed());
     } else {

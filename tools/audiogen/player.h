@@ -24,6 +24,11 @@ public:
     static long frameAt(double beat);
     static float secondsBetween(double beat0, double beat1);
 
+    // Every pitched note that follows sounds `semitones` higher: each
+    // section plays its written material (all in A minor) in a key of its own.
+    void setKey(int semitones) { key_ = semitones; }
+    int key() const { return key_; }
+
     void note(const Instrument& inst, double beat, double lengthBeats, float pitch, float velocity);
     // The four notes of a voicing, fanned out across the stereo field by
     // `spread` either side of the instrument's pan.
@@ -70,6 +75,7 @@ private:
     std::vector<float> scratch_;
     std::vector<CachedKick> kicks_;
     std::uint32_t seed_ = 12345u;
+    int key_ = 0;
 };
 
 } // namespace orv::audiogen
