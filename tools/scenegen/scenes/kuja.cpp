@@ -7,6 +7,7 @@
 // everything else keeps a small ambient share for the night fill.
 #include <cmath>
 
+#include "kit/contact_shadow.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
 
@@ -95,8 +96,34 @@ void paintWindows(TextureSink& out) {
 }
 }  // namespace
 
+// The neon sign's glow: a soft pink halo round the letters' box, brightest
+// close to the tubes. Its reflection on the wet lane: a long soft streak,
+// bright at the wall's foot and fading towards the viewer (rows run from
+// the wall outwards), broken by the puddles' ripples.
+void paintNeon(TextureSink& out, float signWidth) {
+    Footprint halo{signWidth / 2 + 10, 52, 30, 20, 75};
+    Canvas glow(128, 64);
+    for (int y = 0; y < glow.h; ++y)
+        for (int x = 0; x < glow.w; ++x) {
+            float s = halo.strength(((x + 0.5f) / glow.w * 2 - 1) * halo.reachX(), ((y + 0.5f) / glow.h * 2 - 1) * halo.reachZ());
+            glow.at(x, y) = Vec3{1.0f, 0.22f, 0.55f} * std::pow(s, 1.4f);
+        }
+    out.jpeg("kuja_neonglow.jpg", glow, 92, false);
+    Footprint streak{signWidth / 2 - 15, 400, 40, 10, 45};
+    Canvas wet(64, 256);
+    for (int y = 0; y < wet.h; ++y)
+        for (int x = 0; x < wet.w; ++x) {
+            float u = (x + 0.5f) / wet.w * 2 - 1, v = (y + 0.5f) / wet.h;
+            float s = streak.strength(u * streak.reachX(), (v * 2 - 1) * streak.reachZ());
+            float fade = std::pow(1 - v, 1.6f), ripple = 0.75f + 0.25f * noise1(v * 40 + 3 * noise1(u * 4, 9), 8);
+            wet.at(x, y) = Vec3{1.0f, 0.25f, 0.6f} * (s * fade * ripple);
+        }
+    out.jpeg("kuja_neonwet.jpg", wet, 92, false);
+}
+
 BakedScene buildKuja(TextureSink& out) {
     paintGlow(out);
+    paintNeon(out, blockTextWidth("BAR", 60));
     paintWindows(out);
     SceneBuilder sb("kuja.sol", kFrames);
     sb.setAmbient({1, 1, 1});
@@ -202,6 +229,25 @@ BakedScene buildKuja(TextureSink& out) {
     float sw = blockTextWidth("BAR", 60);
     append(facade, sign, {{sw / 2, -kWallHeight / 2 + 120, 52}, {}, {-1, 1, 1}});
     sb.objectParts("Facade", placed(facade, {0, kWallHeight / 2 + 100, kFar - 50}));
+    // The sign's glow just in front of it, and its reflection laid on the
+    // wet lane below, following the lane's swell; both added to the picture.
+    MaterialDesc neonGlow = textured(sb.texture("kuja_neonglow.jpg"), {0, 0, 0}, 0);
+    neonGlow.ambient = {1, 1, 1};
+    neonGlow.opacity = 0.9f;
+    neonGlow.additive = 1;
+    neonGlow.twoSided = true;
+    const float signY = 220 + 42, glowW = sw + 170, glowH = 84 + 150;
+    Mesh signHalo = heightField(glowW, glowH, 4, 2, [](float, float) { return 0.0f; }, sb.material(neonGlow), 1);
+    for (auto& v : signHalo.verts) v.uv = {v.p.x / glowW + 0.5f, v.p.z / glowH + 0.5f};
+    sb.place(sb.object("NeonGlow", signHalo, -1, false), {0, signY, kFar + 16}, rotX(90));
+    MaterialDesc neonWet = neonGlow;
+    neonWet.baseTexture = sb.texture("kuja_neonwet.jpg");
+    neonWet.opacity = 0.8f;
+    neonWet.twoSided = false;
+    const float wetW = sw + 90, wetL = 900, wetZ = kFar + 20 + wetL / 2;
+    Mesh wet = heightField(wetW, wetL, 6, 40, [=](float x, float z) { return groundAt(x, z + wetZ) + 1.4f; }, sb.material(neonWet), 1);
+    for (auto& v : wet.verts) v.uv = {v.p.x / wetW + 0.5f, v.p.z / wetL + 0.5f};
+    sb.place(sb.object("NeonReflection", wet, -1, false), {0, 0, wetZ});
 
     // Street lamps on wall brackets, each with a spot light aimed at the ground.
     const Vec3 lampPos[3] = {{-kHalfWidth + 70, 520, 650}, {kHalfWidth - 70, 520, -150}, {-kHalfWidth + 70, 520, -950}};
