@@ -2,7 +2,7 @@
 // glowing screens faces a wall of monitors, each showing one of several
 // displays (painted here); levers on the desks rock back and forth, a
 // radar sweep turns on the big screen and a glow layer
-// (additive) lies over every screen. Ceiling light strips and a cool
+// (additive) lies over every screen. The floor is raised-floor tiles. Ceiling light strips and a cool
 // overhead light; the scene ambient is white so screen and strip
 // materials glow by their ambient colour. One camera pushes slowly in.
 #include <cmath>
@@ -19,6 +19,26 @@ constexpr float kHalfX = 700, kHalfZ = 600, kHeight = 340;
 // Screen pictures, so the monitors show different displays: a scrolling-
 // style line chart, a map grid with contacts, bar meters, text rows and an
 // oscilloscope trace. Phosphor colours on dark glass, with scan lines.
+// The floor: dark blue-grey raised-floor tiles, two by two, flecked like
+// terrazzo, with pale seams.
+void paintFloor(TextureSink& out) {
+    const int S = 256;
+    Canvas c(S, S);
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            const int tile = (x / 128) + 2 * (y / 128);
+            Vec3 col = Vec3{0.2f, 0.24f, 0.3f} * (0.9f + 0.12f * hash01(tile, 61));
+            const float fleck = hash01(x, y + 500);
+            if (fleck > 0.93f) col = col * 1.45f;
+            else if (fleck < 0.05f) col = col * 0.6f;
+            const int ex = std::min(x % 128, 127 - x % 128), ey = std::min(y % 128, 127 - y % 128);
+            if (std::min(ex, ey) < 2) col = {0.5f, 0.54f, 0.58f};
+            else if (std::min(ex, ey) < 4) col = col * 0.7f;
+            c.at(x, y) = col;
+        }
+    out.jpeg("hallintaa_floor.jpg", c, 90, false);
+}
+
 void paintScreens(TextureSink& out) {
     const int S = 128;
     auto base = [&](Vec3 tint) {
@@ -93,13 +113,14 @@ void paintScreens(TextureSink& out) {
 
 BakedScene buildHallintaa(TextureSink& out) {
     paintScreens(out);
+    paintFloor(out);
     SceneBuilder sb("hallintaa.sol", kFrames);
     sb.setAmbient({1, 1, 1});
 
     int tScreen = sb.texture("screen.jpg");
     int tMetal = sb.texture("metal.jpg");
     int tConcrete = sb.texture("concrete.jpg");
-    int tChecker = sb.texture("checker.jpg");
+    int tFloor = sb.texture("hallintaa_floor.jpg");
     int tPlastic = sb.texture("plastic.jpg");
 
     MaterialDesc screen = textured(tScreen, {0.6f, 0.9f, 0.8f}, 0);
@@ -109,7 +130,7 @@ BakedScene buildHallintaa(TextureSink& out) {
     int mSweep = sb.material(translucent({0.3f, 1.0f, 0.5f}, 0.8f, true));
     int mConsole = sb.material(textured(tMetal, {0.45f, 0.48f, 0.55f}, 0.15f));
     int mDesk = sb.material(textured(tPlastic, {0.3f, 0.32f, 0.36f}, 0.2f));
-    int mFloor = sb.material(textured(tChecker, {0.35f, 0.36f, 0.4f}, 0.15f));
+    int mFloor = sb.material(textured(tFloor, {0.9f, 0.92f, 1}, 0.3f));
     int mWall = sb.material(textured(tConcrete, {0.45f, 0.48f, 0.55f}, 0.15f));
     MaterialDesc strip = matte({0.9f, 0.95f, 1}, 0);
     strip.ambient = {0.85f, 0.92f, 1};

@@ -3,8 +3,10 @@
 // sphere of latitude rings, each ring its own object turning at its own
 // rate and tilt, so the shape shimmers as it rotates; a faint beam cone
 // and scan rings rise from the emitter. The projector itself is solid and
-// lit. One camera circles slowly and rises towards the end, where the
-// credits finish and the picture fades to black.
+// lit. The room is a dome of its own round everything: dark green walls
+// with a faint grid, brighter towards the floor's horizon. One camera
+// circles slowly and rises towards the end, where the credits finish and
+// the picture fades to black.
 #include <cmath>
 
 #include "scenes/common.h"
@@ -15,11 +17,37 @@ namespace orv::scenegen {
 namespace {
 constexpr int kFrames = 360;
 constexpr float kCentreY = 260, kRadius = 150;
+
+// The dome's picture (u round, v from top to bottom): deep green-black
+// overhead to a lighter sea-green band at the horizon, with a faint grid of
+// panel seams and a few dim lit panels.
+Canvas paintDome() {
+    const int W = 512, H = 256;
+    Canvas c(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float v = (y + 0.5f) / H;
+            Vec3 col = lerp(Vec3{0.03f, 0.07f, 0.06f}, Vec3{0.16f, 0.3f, 0.2f}, smoothstep(v / 0.52f));
+            const int px = x % 32, py = y % 16;
+            const int cell = (x / 32) * 31 + y / 16;
+            if (hash01(cell, 77) > 0.9f && v > 0.25f && v < 0.5f) col += Vec3{0.1f, 0.16f, 0.08f};
+            if (px == 0 || py == 0) col = col * 0.6f + Vec3{0.04f, 0.08f, 0.06f};
+            c.at(x, y) = col;
+        }
+    return c;
+}
 }  // namespace
 
-BakedScene buildHolo(TextureSink&) {
+BakedScene buildHolo(TextureSink& out) {
+    out.jpeg("holo_dome.jpg", paintDome(), 92);
     SceneBuilder sb("holo.sol", kFrames);
     sb.setAmbient({1, 1, 1});
+    MaterialDesc dome = textured(sb.texture("holo_dome.jpg"), {0, 0, 0}, 0);
+    dome.ambient = {1, 1, 1};
+    Mesh domeMesh = sphere(5000, 40, 16, sb.material(dome));
+    flipInsideOut(domeMesh);
+    int oDome = sb.object("Dome", domeMesh, -1, false);
+    sb.place(oDome, {});
 
     int tMetal = sb.texture("metal.jpg");
     int tChrome = sb.texture("chrome.jpg");

@@ -3,6 +3,8 @@
 // (the part's first frame, on its accent), each burst in its own shape
 // and size, then fall back in for the next. The core spins at each burst.
 // One camera moves to a new vantage for each burst, punching in on the hit.
+// The set is an abstract space of its own: a sphere round everything, deep
+// teal at the horizon fading to night blue, with soft out-of-focus lights.
 #include <cmath>
 
 #include "scenes/common.h"
@@ -30,6 +32,33 @@ Vec3 burstDirection(int i, int n) {
 // has its own shape (a sphere, a flat spinning ring, two jets, a spiral
 // arm, a burst thrown to one side) and its own size, so the nine pops
 // differ.
+// The space: a teal horizon band between night-blue poles, soft discs of
+// out-of-focus light in the ball colours, and faint specks (u runs round
+// the sphere, v from top to bottom).
+Canvas paintSpace() {
+    const int W = 512, H = 256;
+    Canvas c(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float v = (y + 0.5f) / H;
+            const float band = std::exp(-std::pow((v - 0.5f) / 0.22f, 2.0f));
+            Vec3 col = lerp(Vec3{0.03f, 0.06f, 0.16f}, Vec3{0.05f, 0.36f, 0.4f}, band);
+            if (hash01(x, y + 7000) > 0.996f) col += Vec3{0.5f, 0.6f, 0.6f} * hash01(x, y + 9000);
+            c.at(x, y) = col;
+        }
+    const Vec3 tints[4] = {{1, 0.45f, 0.25f}, {1, 0.3f, 0.6f}, {0.4f, 0.9f, 1}, {1, 0.85f, 0.35f}};
+    for (int k = 0; k < 45; ++k) {
+        const float x = W * hash01(k, 301), y = H * (0.25f + 0.5f * hash01(k, 302)), r = 3 + 8 * hash01(k, 303);
+        const Vec3 tint = tints[k % 4] * (0.2f + 0.25f * hash01(k, 304));
+        for (float dx : {-static_cast<float>(W), 0.0f, static_cast<float>(W)}) {  // wrap round the seam
+            const Vec3 under = tint;
+            c.disc(x + dx, y, r, under, 0.5f);
+            c.ring(x + dx, y, r - 1, 1.2f, tint * 1.3f);
+        }
+    }
+    return c;
+}
+
 Vec3 burstTarget(int i, int n) {
     float u = (i + 0.5f) / kBalls;
     Quat tilt = normalize(axisAngle({hash01(n, 3) - 0.5f, 1, hash01(n, 4) - 0.5f}, n * 0.7f));
@@ -63,9 +92,17 @@ Vec3 burstTarget(int i, int n) {
 }
 }  // namespace
 
-BakedScene buildPoks(TextureSink&) {
+BakedScene buildPoks(TextureSink& out) {
+    out.jpeg("poks_space.jpg", paintSpace(), 92);
     SceneBuilder sb("poks.sol", kFrames);
     sb.setAmbient({1, 1, 1});
+
+    MaterialDesc space = textured(sb.texture("poks_space.jpg"), {0, 0, 0}, 0);
+    space.ambient = {1, 1, 1};
+    Mesh sky = sphere(6000, 32, 16, sb.material(space));
+    flipInsideOut(sky);
+    int oSky = sb.object("Space", sky, -1, false);
+    sb.place(oSky, {});
 
     int tChrome = sb.texture("chrome.jpg");
     int tPlastic = sb.texture("plastic.jpg");
