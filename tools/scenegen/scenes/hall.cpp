@@ -236,7 +236,7 @@ BakedScene buildHall(TextureSink& out) {
     MaterialDesc globe = translucent({0, 0, 0}, 0.99f, true);
     globe.ambient = {1, 0.94f, 0.8f};
     int mGlobe = sb.material(globe);
-    MaterialDesc halo = translucent({0, 0, 0}, 0.085f, true);
+    MaterialDesc halo = translucent({0, 0, 0}, 0.057f, true);
     halo.ambient = {1, 0.7f, 0.4f};
     int mHalo = sb.material(halo);
     MaterialDesc shadeIn = matte({1, 0.85f, 0.6f}, 0);
@@ -392,7 +392,7 @@ BakedScene buildHall(TextureSink& out) {
         // Glow: shells growing by a fixed ratio, each adding a little light,
         // so the glow fades outward in fine steps.
         Mesh shells;
-        for (int k = 0; k < 16; ++k) append(shells, sphere(kGlobe * 1.1f * std::pow(1.13f, static_cast<float>(k)), 20, 12, mHalo));
+        for (int k = 0; k < 24; ++k) append(shells, sphere(kGlobe * 1.1f * std::pow(1.083f, static_cast<float>(k)), 20, 12, mHalo));
         int oHalo = sb.object("Glow0" + std::to_string(i + 1), shells, oLamp);
         sb.place(oHalo, {0, -kDrop, 0});
         int flare = sb.marker("FLARE0" + std::to_string(i + 1), oLamp);
