@@ -10,8 +10,8 @@ set -u
 src=${1:?usage: layering_check.sh SRC_DIR}
 
 declare -A layer=(
-  [base]=0 [image_out]=0
-  [platform]=1 [storage]=1
+  [base]=0
+  [image_out]=1 [platform]=1 [storage]=1
   [gfx]=2 [sound]=2
   [image]=3
   [scene]=4

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/native_files.h"
 #include "gfx/renderer.h"
 #include "platform/platform.h"
 #include "record/recorder.h"

@@ -2,12 +2,15 @@
 // our "--" options as they stand), picks the real back ends and runs the
 // demo. No exception leaves it: one that gets this far (from a library)
 // ends the run with a line and a failure code.
+#include <SDL_main.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
 #include "driver/demo_startup.h"
 #include "gfx/gl/gl_backend.h"
+#include "platform/console.h"
 #include "platform/sdl/sdl_platform.h"
 #include "record/ffmpeg/ffmpeg_media.h"
 #include "sound/mixer/mixer_sound_library.h"
@@ -28,7 +31,7 @@ int run(int argc, char** argv, bool* virtualClock) {
     // A recorded or benchmarked run makes its sound offline: it never plays
     // aloud and needs no sound device, whatever driver the environment
     // names. "nosound" asks the same of a run on screen.
-    if (options.virtualClock() || options.noSound) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (options.virtualClock() || options.noSound) orv::useSilentAudioDriver();
 
     auto platform = orv::createSdlPlatform();
     auto sound = orv::createMixerSoundLibrary();
@@ -43,7 +46,11 @@ int run(int argc, char** argv, bool* virtualClock) {
 
 }  // namespace
 
+// SDL_main.h names this SDL's entry point where the system's differs (a
+// Windows program starts in WinMain), which hands over the arguments as
+// UTF-8.
 int main(int argc, char** argv) {
+    orv::attachStarterConsole();
     bool virtualClock = false;
     try {
         return run(argc, argv, &virtualClock);

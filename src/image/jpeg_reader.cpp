@@ -6,11 +6,11 @@
 //   only libjpeg's C frames and our error routine, and decodeStream itself
 //   owns nothing with a destructor: the decompressor lives in the caller's
 //   frame and the pixel buffer in the Image, so no destructor is skipped.
-// - The stdio source reads ahead in blocks of its own. Raw handles point into
-//   the middle of the archive file, so the source is given a stream that
-//   ends at the entry's stored length: a truncated picture then ends at its
-//   own end (libjpeg's "premature end" warning) instead of decoding the
-//   bytes of the next stored file.
+// - Raw handles point into the middle of the archive file. The entry's
+//   stored bytes, and no more, are read into memory and handed to libjpeg's
+//   memory source: a truncated picture then ends at its own end (libjpeg's
+//   "premature end" warning) instead of decoding the bytes of the next
+//   stored file.
 #include "image/jpeg_reader.h"
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 // clang-format off
 #include <jpeglib.h>
@@ -63,10 +64,10 @@ void outputMessage(j_common_ptr cinfo) {
     std::longjmp(error->returnPoint, 1);
 }
 
-// Runs libjpeg over `source` into *image. Everything it touches lives in
-// *state or *image, so the longjmp from exitToReader leaves nothing
-// undestroyed here.
-void decodeStream(JpegDecodeState* state, FILE* source, Image* image) {
+// Runs libjpeg over the `size` bytes at `bytes` into *image (no bytes is
+// libjpeg's "empty input" error). Everything it touches lives in *state or
+// *image, so the longjmp from exitToReader leaves nothing undestroyed here.
+void decodeStream(JpegDecodeState* state, const uint8_t* bytes, size_t size, Image* image) {
     jpeg_decompress_struct* cinfo = &state->cinfo;
     cinfo->err = jpeg_std_error(&state->error.pub);
     state->error.pub.error_exit = exitToReader;
@@ -84,7 +85,7 @@ void decodeStream(JpegDecodeState* state, FILE* source, Image* image) {
     }
 
     jpeg_CreateDecompress(cinfo, kLibraryVersion, sizeof(jpeg_decompress_struct));
-    jpeg_stdio_src(cinfo, source);
+    jpeg_mem_src(cinfo, bytes, static_cast<unsigned long>(size));
     (void)jpeg_read_header(cinfo, TRUE);
 
     // Refused before libjpeg or we size any buffer from the header.
@@ -132,13 +133,13 @@ void decodeStream(JpegDecodeState* state, FILE* source, Image* image) {
         uint8_t* row = image->pixels.get() + rowBytes * cinfo->output_scanline;
 #ifdef JCS_EXTENSIONS
         // Decoded in place; the fourth byte of each pixel is left undefined
-        // by the library and is 0 in an Image. The stdio source never
+        // by the library and is 0 in an Image. The memory source never
         // suspends: a zero here would only mean no progress, so stop.
         JSAMPROW rows[1] = {row};
         if (jpeg_read_scanlines(cinfo, rows, 1) != 1) break;
         for (int32_t x = 0; x < width; ++x) row[4 * x + 3] = 0;
 #else
-        // The stdio source never suspends; a zero here would only mean no
+        // The memory source never suspends; a zero here would only mean no
         // progress, so stop rather than spin.
         if (jpeg_read_scanlines(cinfo, sampleRow, 1) != 1) break;
         const JSAMPLE* sample = sampleRow[0];
@@ -154,22 +155,6 @@ void decodeStream(JpegDecodeState* state, FILE* source, Image* image) {
     jpeg_destroy_decompress(cinfo);
 }
 
-// A read-only stream over the next `remaining` bytes of `source`.
-struct BoundedSource {
-    FILE* source;
-    uint64_t remaining;
-};
-
-ssize_t readBounded(void* cookie, char* buffer, size_t size) {
-    auto* bounded = static_cast<BoundedSource*>(cookie);
-    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(size, bounded->remaining));
-    if (wanted == 0) return 0;
-    const size_t got = std::fread(buffer, 1, wanted, bounded->source);
-    bounded->remaining -= got;
-    if (got == 0 && std::ferror(bounded->source)) return -1;
-    return static_cast<ssize_t>(got);
-}
-
 // The stored length of the block whose data starts at the raw handle's
 // position: the u32 just before it. 0 if it cannot be read.
 uint32_t storedLength(FILE* raw) {
@@ -180,6 +165,18 @@ uint32_t storedLength(FILE* raw) {
     if (std::fseek(raw, dataStart, SEEK_SET) != 0 || got != 4) return 0;
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// The next `length` bytes of `raw`, or as many as the file still holds (a
+// damaged length never asks for more memory than the file has).
+std::vector<uint8_t> storedBytes(FILE* raw, uint32_t length) {
+    const long start = std::ftell(raw);
+    if (start < 0 || std::fseek(raw, 0, SEEK_END) != 0) return {};
+    const long end = std::ftell(raw);
+    if (end < start || std::fseek(raw, start, SEEK_SET) != 0) return {};
+    std::vector<uint8_t> bytes(std::min<uint64_t>(length, static_cast<uint64_t>(end - start)));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), raw));
+    return bytes;
 }
 
 }  // namespace
@@ -196,15 +193,10 @@ void readJpeg(const char* name, Image* image) {
         return;
     }
 
-    BoundedSource bounded{raw, storedLength(raw)};
-    const cookie_io_functions_t functions{readBounded, nullptr, nullptr, nullptr};
-    FILE* source = fopencookie(&bounded, "rb", functions);
-    if (source) {
-        JpegDecodeState state{};
-        state.error.pictureName = name;
-        decodeStream(&state, source, image);
-        std::fclose(source);
-    }
+    const std::vector<uint8_t> bytes = storedBytes(raw, storedLength(raw));
+    JpegDecodeState state{};
+    state.error.pictureName = name;
+    decodeStream(&state, bytes.data(), bytes.size(), image);
     storage->releaseRawFile(raw);
 }
 

@@ -1,9 +1,9 @@
 // JPEG reader: decodes one JPEG picture stored unpacked in the process-wide
 // storage into an Image of 32-bit pixels (blue, green, red, 0), ready to be
-// handed to texture creation as X8R8G8B8 data. libjpeg (6b interface) reads
-// the stored bytes straight from the archive file through a raw handle; the
-// reader never loads the whole file into memory. It does not scale, convert
-// or cache pictures.
+// handed to texture creation as X8R8G8B8 data. The entry's stored bytes are
+// read from the archive file through a raw handle into memory for libjpeg
+// (6b interface); the archive is never loaded whole. It does not scale,
+// convert or cache pictures.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,8 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "base/native_files.h"
+
 namespace orv {
 
 namespace {
@@ -60,12 +62,12 @@ int writeWith(const char* path, const uint8_t* pixels, int width, int height, co
     // allocation of ours.
     char temporary[4096];
     if (std::snprintf(temporary, sizeof temporary, "%s.part", path) >= static_cast<int>(sizeof temporary)) return -1;
-    FILE* file = std::fopen(temporary, "wb");
+    FILE* file = openFile(temporary, "wb");
     if (!file) return -1;
     const bool written = writeRows(file, pixels, width, height, settings);
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary, path) != 0) {
-        std::remove(temporary);
+    if (!written || !closed || !replaceFile(temporary, path)) {
+        removeFile(temporary);
         return -1;
     }
     return 0;

@@ -1,5 +1,5 @@
 // The path of the running program's own file, which carries the data
-// archive appended to it. Linux only (reads /proc/self/exe); no SDL.
+// archive appended to it, as UTF-8 (Linux and Windows); no SDL.
 #pragma once
 
 #include <string>

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/native_files.h"
+
 namespace orv {
 
 namespace {
@@ -21,7 +23,7 @@ public:
         owner_.log(line);
         path_ = path ? path : "";
         if (owner_.failOpen || !knownVideoExtension(path)) return failWith(path_ + ": cannot open");
-        std::FILE* f = std::fopen((path_ + ".part").c_str(), "wb");
+        std::FILE* f = openFile((path_ + ".part").c_str(), "wb");
         if (!f) return failWith(path_ + ": cannot open");
         std::fclose(f);
         open_ = true;
@@ -49,13 +51,13 @@ public:
         owner_.log("finish");
         if (!open_) return failWith("not open");
         open_ = false;
-        return std::rename((path_ + ".part").c_str(), path_.c_str()) == 0 ? 0 : failWith("rename failed");
+        return replaceFile((path_ + ".part").c_str(), path_.c_str()) ? 0 : failWith("rename failed");
     }
     void discard() override {
         if (!open_) return;
         owner_.log("discard");
         open_ = false;
-        std::remove((path_ + ".part").c_str());
+        removeFile((path_ + ".part").c_str());
     }
     const char* error() const override { return error_.c_str(); }
 

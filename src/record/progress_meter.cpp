@@ -1,8 +1,6 @@
 // Progress line formatting and pacing.
 #include "record/progress_meter.h"
 
-#include <unistd.h>
-
 namespace orv {
 
 ProgressMeter::ProgressMeter(std::FILE* out, bool terminal, const char* label, int64_t total)
@@ -50,6 +48,5 @@ void ProgressMeter::finish(const char* summary) {
     std::fflush(out_);
 }
 
-bool isTerminal(std::FILE* stream) { return stream && isatty(fileno(stream)) == 1; }
 
 }  // namespace orv

@@ -38,7 +38,4 @@ private:
     bool lineOpen_ = false;
 };
 
-// True when the stream is an interactive terminal.
-bool isTerminal(std::FILE* stream);
-
 }  // namespace orv

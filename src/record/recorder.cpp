@@ -2,8 +2,6 @@
 // PNG files, soundtrack.wav and the video file.
 #include "record/recorder.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/native_files.h"
 #include "image_out/png_writer.h"
 
 namespace orv {
@@ -25,10 +24,7 @@ std::string frameUnreadable(int32_t frame) {
 }
 
 // The file's size in bytes, 0 if it cannot be read. Allocates nothing.
-int64_t fileSize(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-}
+int64_t writtenBytes(const char* path) { return std::max<int64_t>(fileSize(path), 0); }
 
 }  // namespace
 
@@ -51,7 +47,7 @@ void Recorder::abandon() {
 void Recorder::noteFoldersToCreate(const std::string& dir) {
     namespace fs = std::filesystem;
     createdFolders_.clear();
-    fs::path p = fs::path(dir).lexically_normal();
+    fs::path p = filePath(dir.c_str()).lexically_normal();
     if (!p.has_filename()) p = p.parent_path();  // "shots/" is "shots"
     for (; !p.empty() && p.has_filename(); p = p.parent_path()) {
         std::error_code ec;
@@ -107,9 +103,10 @@ int Recorder::prepare(const RecordingPlan& plan) {
         // a symlink loop) is a failure like any other, never an exception.
         noteFoldersToCreate(plan_.captureDir);
         std::error_code ec;
-        std::filesystem::create_directories(plan_.captureDir, ec);
+        const std::filesystem::path folder = filePath(plan_.captureDir.c_str());
+        std::filesystem::create_directories(folder, ec);
         std::error_code statusError;
-        if (ec || !std::filesystem::is_directory(plan_.captureDir, statusError)) {
+        if (ec || !std::filesystem::is_directory(folder, statusError)) {
             if (!ec) ec = statusError;
             error_ = plan_.captureDir + ": cannot create the folder" + (ec ? " (" + ec.message() + ")" : "");
             removeCreatedFolders();
@@ -237,7 +234,7 @@ void Recorder::writerLoop() {
                 if (writeFramePng(path, pixels, int(format_.width), int(format_.height)) != 0)
                     fail(std::string(path) + ": cannot write (" + std::strerror(errno) + ")");
                 else
-                    totals_.pictureBytes += fileSize(path);
+                    totals_.pictureBytes += writtenBytes(path);
             }
             if (plan_.sink && !failed() && plan_.sink->takeFrame(pixels, format_, pictureNumber) != 0)
                 fail(plan_.sink->error());
@@ -275,7 +272,7 @@ int Recorder::finish() {
             wav_.discard();
             return -1;
         }
-        totals_.videoBytes = fileSize(plan_.videoPath.c_str());
+        totals_.videoBytes = writtenBytes(plan_.videoPath.c_str());
     }
     if (hasSoundtrack_ && !plan_.captureDir.empty()) {
         const std::string path = plan_.captureDir + "/soundtrack.wav";
@@ -283,7 +280,7 @@ int Recorder::finish() {
             error_ = path + ": cannot write";
             return -1;
         }
-        totals_.soundtrackBytes = fileSize(path.c_str());
+        totals_.soundtrackBytes = writtenBytes(path.c_str());
     }
     return 0;
 }

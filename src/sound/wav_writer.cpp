@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "base/native_files.h"
+
 namespace orv {
 
 namespace {
@@ -53,7 +55,7 @@ int WavWriter::open(const char* path, int channels, int rate) {
     discard();
     path_ = path ? path : "";
     if (path_.empty() || channels <= 0 || rate <= 0) return -1;
-    file_ = std::fopen((path_ + ".part").c_str(), "wb");
+    file_ = openFile((path_ + ".part").c_str(), "wb");
     if (!file_) return -1;
     channels_ = channels;
     rate_ = rate;
@@ -83,8 +85,8 @@ int WavWriter::finish() {
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     const std::string temporary = path_ + ".part";
-    if (!ok || !closed || std::rename(temporary.c_str(), path_.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!ok || !closed || !replaceFile(temporary.c_str(), path_.c_str())) {
+        removeFile(temporary.c_str());
         return -1;
     }
     return 0;
@@ -94,7 +96,7 @@ void WavWriter::discard() {
     if (!file_) return;
     std::fclose(file_);
     file_ = nullptr;
-    std::remove((path_ + ".part").c_str());
+    removeFile((path_ + ".part").c_str());
 }
 
 }  // namespace orv

@@ -1,13 +1,16 @@
 // ArchiveWriter and the atomic file replacement it writes through.
 #include "storage/archive_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <system_error>
 
+#include "base/native_files.h"
 #include "storage/archive_reader.h"
 #include "storage/byte_order.h"
 #include "storage/codec_registry.h"
@@ -17,30 +20,29 @@ namespace {
 
 constexpr uint64_t kMaxArchive = UINT32_MAX;
 
-bool writeAll(int fd, const uint8_t* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-bool copyFile(int from, int to) {
+bool copyFile(std::FILE* from, std::FILE* to) {
     uint8_t buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (!writeAll(to, buffer, static_cast<size_t>(n))) return false;
+        const size_t n = std::fread(buffer, 1, sizeof buffer, from);
+        if (n > 0 && std::fwrite(buffer, 1, n, to) != n) return false;
+        if (n < sizeof buffer) return std::ferror(from) == 0;
     }
+}
+
+// A new file beside `path` under a name nobody else uses, opened for
+// writing; its name in *name. Null when none can be made.
+std::FILE* createTemporaryBeside(const char* path, std::string* name) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        *name = std::string(path) + suffix;
+        if (std::FILE* file = createNewFile(name->c_str())) return file;
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -130,40 +132,36 @@ int ArchiveWriter::appendTo(const char* path) const {
 
 int replaceFileAtomically(const char* path, const uint8_t* bytes, size_t size, bool appendToExisting) {
     if (!path || !*path) return -1;
-    int source = -1;
-    mode_t mode = 0;
+    FilePtr source(nullptr, std::fclose);
+    std::filesystem::perms permissions = std::filesystem::perms::unknown;
     if (appendToExisting) {
-        source = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (source < 0) return -1;
-        struct stat st;
         // The archive's start is kept in 32 bits, so the file before it must
         // be smaller than 4 GiB.
-        if (::fstat(source, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxArchive) {
-            ::close(source);
+        std::error_code ec;
+        const std::filesystem::file_status status = std::filesystem::status(filePath(path), ec);
+        const int64_t length = fileSize(path);
+        if (ec || !std::filesystem::is_regular_file(status) || length < 0 ||
+            static_cast<uint64_t>(length) > kMaxArchive)
             return -1;
-        }
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        permissions = status.permissions();
+        source.reset(openFile(path, "rb"));
+        if (!source) return -1;
     }
 
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        if (source >= 0) ::close(source);
-        return -1;
+    std::string temp;
+    FilePtr out(createTemporaryBeside(path, &temp), std::fclose);
+    if (!out) return -1;
+    bool ok = !source || copyFile(source.get(), out.get());
+    source.reset();
+    ok = ok && (size == 0 || std::fwrite(bytes, 1, size, out.get()) == size) && syncFile(out.get());
+    ok = (std::fclose(out.release()) == 0) && ok;
+    if (ok && permissions != std::filesystem::perms::unknown) {
+        std::error_code ec;
+        std::filesystem::permissions(filePath(temp.c_str()), permissions, ec);
+        ok = !ec;
     }
-    bool ok = true;
-    if (source >= 0) {
-        ok = copyFile(source, fd);
-        ::close(source);
-    }
-    ok = ok && writeAll(fd, bytes, size) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    ok = ok && replaceFile(temp.c_str(), path);
+    if (!ok) removeFile(temp.c_str());
     return ok ? 0 : -1;
 }
 

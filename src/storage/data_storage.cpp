@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/native_files.h"
 #include "storage/archive_reader.h"
 #include "storage/codec_registry.h"
 
@@ -45,7 +46,7 @@ int DataStorage::mountArchiveAt(const char* path, uint32_t offset) {
     std::vector<DirectoryRecord> records;
     uint32_t archiveStart = 0;
     {
-        FilePtr file(std::fopen(path, "rb"));
+        FilePtr file(openFile(path, "rb"));
         if (!file) return 0;
         LocatedArchive located;
         if (locateArchive(file.get(), offset, &located) != 0) return 0;
@@ -117,7 +118,7 @@ std::unique_ptr<uint8_t[]> DataStorage::decodeEntry(const StorageEntry& entry, u
         FilePtr owned;
         FILE* file = entry.archive->openFile;
         if (!file) {
-            owned.reset(std::fopen(entry.archive->path.c_str(), "rb"));
+            owned.reset(openFile(entry.archive->path.c_str(), "rb"));
             file = owned.get();
         }
         if (!file) return nullptr;
@@ -151,7 +152,7 @@ FILE* DataStorage::openRawFile(const char* name) const {
     // A persistent handle, when an archive has one, is shared and never
     // closed by releaseRawFile; otherwise every call gets its own.
     FILE* shared = entry->archive->openFile;
-    FILE* file = shared ? shared : std::fopen(entry->archive->path.c_str(), "rb");
+    FILE* file = shared ? shared : openFile(entry->archive->path.c_str(), "rb");
     if (!file) return nullptr;
     const uint64_t position = static_cast<uint64_t>(entry->archive->baseOffset) + entry->blockOffset + 4;
     if (fseeko(file, static_cast<off_t>(position), SEEK_SET) != 0) {

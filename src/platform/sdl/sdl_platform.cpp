@@ -2,12 +2,15 @@
 // code; the window manager's close request (close box, Alt+F4) is posted as
 // WM_CLOSE so it takes the same road as Escape, and so are the signals that
 // ask a program to end (SIGINT, SIGTERM, and SIGHUP from a closed terminal
-// or a dropped remote session). Pending messages wait in a fixed ring, so
-// pumping never allocates.
+// or a dropped remote session; on Windows Ctrl-C and Ctrl-Break, through
+// SDL's own handlers and its quit event). Pending messages wait in a fixed
+// ring, so pumping never allocates.
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#if !defined(_WIN32)
 #include <signal.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -25,6 +28,11 @@ constexpr int kQueueCapacity = 64;
 // Set by the signal handler, taken by the next pump once the window exists.
 volatile std::sig_atomic_t gEndRequested = 0;
 
+#if defined(_WIN32)
+// Windows has no sigaction and no SIGHUP: SDL's handlers (installed when its
+// events start) turn Ctrl-C into SDL_QUIT, which becomes WM_CLOSE below.
+void installEndSignals() {}
+#else
 // A second signal while the first still waits ends the process the
 // default way, so a program stuck before its window still yields.
 extern "C" void requestEnd(int signalNumber) {
@@ -50,6 +58,7 @@ void installEndSignals() {
         sigaction(signalNumber, &action, nullptr);
     }
 }
+#endif
 
 // Virtual-key codes of the keys we translate; everything else maps to 0
 // (a key press the demo ignores).
@@ -73,13 +82,18 @@ uintptr_t virtualKey(SDL_Keycode key) {
 
 // A dialog can be shown only where a display is reachable and the video
 // driver is a real one: offscreen and dummy have nothing to show it on.
+// Windows always has its desktop.
 bool displayCanShowDialogs() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
         return false;
+#if defined(_WIN32)
+    return true;
+#else
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+#endif
 }
 
 class SdlPlatform final : public Platform {
@@ -242,6 +256,8 @@ private:
 };
 
 }  // namespace
+
+void useSilentAudioDriver() { SDL_setenv("SDL_AUDIODRIVER", "dummy", 1); }
 
 std::unique_ptr<Platform> createSdlPlatform() {
     installEndSignals();

@@ -15,4 +15,8 @@ namespace orv {
 // ignored) close the window as a close request would. Main thread only.
 std::unique_ptr<Platform> createSdlPlatform();
 
+// Makes SDL open its silent audio driver, whatever driver the environment
+// names. Call before any sound starts.
+void useSilentAudioDriver();
+
 }  // namespace orv

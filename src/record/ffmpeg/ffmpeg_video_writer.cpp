@@ -12,6 +12,8 @@ extern "C" {
 #include <cstdio>
 #include <string>
 
+#include "base/native_files.h"
+
 namespace orv::ffmpeg {
 
 namespace {
@@ -88,7 +90,7 @@ public:
             if (t < 0) r = fail(path_ + ": cannot complete the file (" + avText(t) + ")");
         }
         if (r == 0 && avio_closep(&format_->pb) < 0) r = fail(path_ + ": cannot close");
-        if (r == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) r = fail(path_ + ": cannot rename into place");
+        if (r == 0 && !replaceFile(temporary_.c_str(), path_.c_str())) r = fail(path_ + ": cannot rename into place");
         if (r != 0) return abandon();
         fileCreated_ = false;
         release();
@@ -223,7 +225,7 @@ private:
     // Frees everything and removes the unfinished file; -1.
     int abandon() {
         if (format_ && format_->pb) avio_closep(&format_->pb);
-        if (fileCreated_) std::remove(temporary_.c_str());
+        if (fileCreated_) removeFile(temporary_.c_str());
         fileCreated_ = false;
         release();
         return -1;
