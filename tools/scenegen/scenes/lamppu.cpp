@@ -291,8 +291,8 @@ BakedScene buildLamppu(TextureSink& out) {
     // Camera 0: slow push from the front-left while the lamp wakes.
     int t0 = sb.marker("Camera01.Target");
     int c0 = sb.camera("Camera01", {55, 1, 4000}, t0);
-    KeyTrack<Vec3> p0{{0, {-125, 140, 165}}, {190, {-80, 122, 112}}};
-    KeyTrack<Vec3> l0{{0, {10, 100, -8}}, {190, {10, 110, -4}}};
+    KeyTrack<Vec3> p0{{0, {-125, 140, 165}}, {190, {-88, 126, 120}}};
+    KeyTrack<Vec3> l0{{0, {10, 100, -8}}, {190, {0, 120, -4}}};
     sb.animate(c0, [=](int f) { return Pose{p0.at(static_cast<float>(f)), {}}; });
     sb.animate(t0, [=](int f) { return Pose{l0.at(static_cast<float>(f)), {}}; });
     // Camera 1: round the desk and close to the head, then a wide calm view.
