@@ -261,7 +261,10 @@
     page.ends.push(code);
     if (module && module.stopSound) module.stopSound();
     if (frameMode && code === 0) {
-      setPhase('frame'); // the frame stays on the canvas
+      // The frame stays on the canvas; it is on screen once the browser has
+      // composited a frame after it.
+      setPhase('holding');
+      requestAnimationFrame(() => requestAnimationFrame(() => setPhase('frame')));
       return;
     }
     dropCanvas();

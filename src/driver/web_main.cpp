@@ -9,7 +9,8 @@
 //
 // The run ends by calling Module.onDemoEnd(code) (end of the demo, Escape,
 // or a failed start-up, whose box text went to stderr first); the page then
-// shows its title screen again with a fresh module for the next play.
+// shows its title screen again with a fresh module for the next play. A run
+// on the virtual clock (one frame asked for, for tests) holds its last frame.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "driver/demo_startup.h"
 #include "driver/frame_loop.h"
 #include "gfx/gl/gl_backend.h"
+#include "gfx/renderer.h"
 #include "platform/sdl/sdl_platform.h"
 #include "sound/web/web_sound_library.h"
 #include "storage/data_storage.h"
@@ -36,11 +38,17 @@ EM_JS(void, orv_run_ended, (int code), {
     if (Module["onDemoEnd"]) Module["onDemoEnd"](code);
 });
 
+// A held frame is presented again at every animation frame: a canvas the
+// browser has shown once may be cleared, so it keeps being drawn.
+void holdFrame() { orv::endFrame(); }
+
 [[noreturn]] void endRun(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
     emscripten_cancel_main_loop();
     orv_run_ended(code);
+    // A run on the virtual clock drew the frames asked for: the last stays.
+    if (code == 0 && gLoop && gOptions.virtualClock()) emscripten_set_main_loop(holdFrame, 0, 1);
     // Leaves to the browser without running destructors: the page drops
     // this module whole.
     emscripten_exit_with_live_runtime();
