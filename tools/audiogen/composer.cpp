@@ -132,7 +132,7 @@ void Arranger::nightAlley(int first, int beats) {
             if (phrase == 3 && b > 0) {
                 break; // the alley thins out towards the noise
             }
-            p_.kick(b0 + b, bar.index == 0 && b == 0 ? 0.0f : 0.7f, 0.2f, 0.45f);
+            p_.kick(b0 + b, bar.index == 0 && b == 0 ? 0.0f : 0.8f, 0.2f, 0.45f);
             if (b % 2 == 1) {
                 p_.rim(b0 + b, 0.55f, 0.35f);
             }
@@ -412,19 +412,36 @@ void Arranger::liquid(int section, int first, int beats) {
         }
         Instrument wobble = subtractive(wobbleP, {0.34f, 0.0f, 0.05f, 0.0f, true});
         if (bar.turnaround) {
-            turnaroundFill(p_, bar.b0, bar.beats, 0.9f);
+            // The first half floats into the cut on its chord (the fill
+            // before the cut is the breath's); the second turns round with
+            // the toms.
+            if (second) {
+                turnaroundFill(p_, bar.b0, bar.beats, 0.9f);
+            } else {
+                p_.kick(bar.b0, 0.75f, 0.25f, 0.4f);
+            }
             p_.note(wobble, bar.b0, bar.beats - 0.2, float(c.bass), 0.8f);
             return;
         }
-        // The wobble speeds up over the bar: half notes, then quarter notes
-        // (eighths in the second half of the scene).
-        wobble.sub.lfoHz = 1.0f / Player::secondsBetween(bar.b0, bar.b0 + 1.0);
-        p_.note(wobble, bar.b0, 1.9, float(c.bass), 0.85f);
-        wobble.sub.lfoHz *= second ? 4.0f : 2.0f;
-        p_.note(wobble, bar.b0 + 2, 1.9, float(c.bass + (bar.index % 2 ? 12 : 0)), 0.8f);
+        if (second) {
+            // The second half plucks the wobble in short syncopated notes
+            // (three, three and two eighths) under the shuffle.
+            static constexpr double kAt[4] = {0.0, 1.5, 2.5, 3.0};
+            static constexpr int kStep[4] = {0, 0, 12, 7};
+            wobble.sub.lfoHz = 2.0f / Player::secondsBetween(bar.b0, bar.b0 + 1.0);
+            for (int i = 0; i < 4; ++i) {
+                p_.note(wobble, bar.b0 + kAt[i], i == 2 ? 0.45 : 0.9, float(c.bass + kStep[i]), i == 0 ? 0.9f : 0.75f);
+            }
+        } else {
+            // The wobble speeds up over the bar: half notes, then quarter notes.
+            wobble.sub.lfoHz = 1.0f / Player::secondsBetween(bar.b0, bar.b0 + 1.0);
+            p_.note(wobble, bar.b0, 1.9, float(c.bass), 0.85f);
+            wobble.sub.lfoHz *= 2.0f;
+            p_.note(wobble, bar.b0 + 2, 1.9, float(c.bass + (bar.index % 2 ? 12 : 0)), 0.8f);
+        }
         // The second half turns to a shuffle: the car's straight drive is
         // not heard again here.
-        drumBar(p_, bar.b0, 4, second ? Groove::Shuffle : Groove::Broken, second ? 1.0f : 0.85f, bar.index);
+        drumBar(p_, bar.b0, 4, second ? Groove::Shuffle : Groove::HalfTime, second ? 1.0f : 0.85f, bar.index);
         for (int s = 0; s < 16; ++s) {
             if (rng.unit() < (second ? 0.55f : 0.4f)) {
                 renderBubble(p_.scratch(), midiToHz(float(kPentatonic[rng.next() % 6] + p_.key())), 0.45f,
@@ -512,7 +529,7 @@ void Arranger::deskLamp(int section, int first, int beats) {
             drumBar(p_, bar.b0, inBar, Groove::Shuffle, 1.0f, bar.index);
         } else {
             // The lamp wakes: rim and shaker first, the full kit from bar 3.
-            drumBar(p_, bar.b0, inBar, bar.index < 2 ? Groove::HalfTime : Groove::Shuffle, 0.7f, bar.index);
+            drumBar(p_, bar.b0, inBar, bar.index < 2 ? Groove::HalfTime : Groove::Shuffle, 0.85f, bar.index);
         }
         if (main) {
             // Glass plucks high above, in eighths.
@@ -590,8 +607,8 @@ void Arranger::finale(int first, int beats) {
 constexpr int kSectionKeys[kMusicSectionCount] = {
     0,  // board game: A minor
     -3, // alley: F# minor
-    3,  // hall: C minor
-    3,  //   its drop
+    -2, // hall: G minor, building
+    3,  //   into the drop a fourth up, in C minor
     2,  // car: B minor,
     3,  //   C minor,
     4,  //   C# minor,

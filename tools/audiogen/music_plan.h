@@ -126,7 +126,7 @@ inline constexpr MusicAccent kMusicAccents[] = {
     {108080, AccentKind::PartStart, Breath::Swell, 35},
     {128240, AccentKind::FlashRiser, Breath::Stop, 120},
     {130240, AccentKind::PartStart, Breath::Riser, 50},
-    {137600, AccentKind::PartStart, Breath::Fill, 30},
+    {137600, AccentKind::PartStart, Breath::Swell, 30},
     {145000, AccentKind::PartStart, Breath::Stop, 250},
     {152360, AccentKind::PartStart, Breath::Swell, 40},
     {160000, AccentKind::PartStart, Breath::Fill, 35},

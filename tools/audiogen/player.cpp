@@ -13,8 +13,14 @@
 namespace orv::audiogen {
 
 namespace {
-// The key is A minor: the kick's body sits on A1.
-constexpr float kKickHz = 55.0f;
+// The kick's body sits on A1 in A minor; in other keys it moves to the
+// tonic or the fifth, whichever lies nearer A1, so it stays in tune with
+// the bass without straying far from the weight it has in A.
+float kickHz(int key) {
+    auto fold = [](int semitones) { return ((semitones + 6) % 12 + 12) % 12 - 6; }; // -6..5 from A
+    const int tonic = fold(key), fifth = fold(key + 7);
+    return 55.0f * std::pow(2.0f, float(std::abs(fifth) < std::abs(tonic) ? fifth : tonic) / 12.0f);
+}
 } // namespace
 
 long Player::frameAtSeconds(double seconds) { return std::lround(seconds * kSampleRate); }
@@ -62,19 +68,20 @@ void Player::melody(const Instrument& inst, double beat, const MelodyNote* notes
 }
 
 const std::vector<float>& Player::kickSound(float decay) {
+    const float hz = kickHz(key_);
     for (const CachedKick& k : kicks_) {
-        if (k.decay == decay) {
+        if (k.decay == decay && k.hz == hz) {
             return k.samples;
         }
     }
-    CachedKick k{decay, {}};
-    renderKick(k.samples, 1.0f, decay, kKickHz);
+    CachedKick k{decay, hz, {}};
+    renderKick(k.samples, 1.0f, decay, hz);
     kicks_.push_back(std::move(k));
     return kicks_.back().samples;
 }
 
 void Player::kick(double beat, float velocity, float decay, float duck) {
-    // A kick's sound depends only on its decay, so each kind is rendered
+    // A kick's sound depends only on its decay and tuning, so each kind is rendered
     // once and placed at the velocity asked for.
     const std::vector<float>& sound = kickSound(decay);
     mix_.add({0.8f * velocity, 0.0f, 0.0f, 0.0f, false}, frameAt(beat), sound.data(), sound.size());

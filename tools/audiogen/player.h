@@ -69,6 +69,7 @@ private:
 
     struct CachedKick {
         float decay;
+        float hz;
         std::vector<float> samples;
     };
     MixBus& mix_;
