@@ -215,6 +215,8 @@
     stage.appendChild(canvas);
     fitCanvas();
     title.hidden = true;
+    // The browser decodes the music before the demo starts: a few seconds.
+    $('preparing').hidden = frameMode;
     setPhase(frameMode ? 'starting' : 'playing');
     page.frameCount = 0;
     lastFrame = 0;
@@ -231,6 +233,7 @@
         WebAssembly.instantiate(wasmModule, imports).then((instance) => done(instance, wasmModule));
         return {};
       },
+      onDemoStart: () => { $('preparing').hidden = true; },
       onDemoEnd: (code) => ended(module, code, frameMode),
     };
     try {
@@ -259,6 +262,7 @@
 
   function ended(module, code, frameMode) {
     page.ends.push(code);
+    $('preparing').hidden = true;
     if (module && module.stopSound) module.stopSound();
     if (frameMode && code === 0) {
       // The frame stays on the canvas; it is on screen once the browser has

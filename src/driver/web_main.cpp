@@ -4,7 +4,8 @@
 // the run starts, the music is decoded by the browser (asynchronously, so
 // the wait is spread over animation frames); then the run proceeds as on the
 // desktop, except that its frame loop is driven by the browser's animation
-// frames: each one runs one iteration. The stack of runDemo stays in place
+// frames: each one runs one iteration. Module.onDemoStart() says when the
+// wait for the music is over and the run starts. The stack of runDemo stays in place
 // while the browser owns the loop (the loop never returns into it).
 //
 // The run ends by calling Module.onDemoEnd(code) (end of the demo, Escape,
@@ -33,6 +34,10 @@ constexpr const char* kMusic = "music.mp3";
 orv::LaunchOptions gOptions;
 orv::DemoSystems gSystems;
 orv::FrameLoop* gLoop = nullptr;
+
+EM_JS(void, orv_run_starting, (), {
+    if (Module["onDemoStart"]) Module["onDemoStart"]();
+});
 
 EM_JS(void, orv_run_ended, (int code), {
     if (Module["onDemoEnd"]) Module["onDemoEnd"](code);
@@ -85,6 +90,7 @@ void startRun() {
     gSystems.graphics = orv::glGraphicsBackend();
     gSystems.exitProcess = exitAtOnce;
     gSystems.runLoop = runInBrowser;
+    orv_run_starting();
     endRun(orv::runDemo(gOptions, gSystems));
 }
 
