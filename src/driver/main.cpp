@@ -12,7 +12,9 @@
 #include "gfx/gl/gl_backend.h"
 #include "platform/console.h"
 #include "platform/sdl/sdl_platform.h"
+#if ORV_VIDEO
 #include "record/ffmpeg/ffmpeg_media.h"
+#endif
 #include "sound/mixer/mixer_sound_library.h"
 
 namespace {
@@ -40,7 +42,9 @@ int run(int argc, char** argv, bool* virtualClock) {
     systems.sound = sound.get();
     systems.graphics = orv::glGraphicsBackend();
     systems.exitProcess = exitAtOnce;
+#if ORV_VIDEO
     systems.media = orv::ffmpegMediaBackend();
+#endif
     return orv::runDemo(options, systems);
 }
 
