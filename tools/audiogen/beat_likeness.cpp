@@ -40,9 +40,15 @@ double dot(const std::array<double, N>& a, const std::array<double, N>& b) {
     return sum;
 }
 
-// The mean of the three cosines (features are unit length).
+// The three cosines (features are unit length).
+std::array<double, 3> cosines(const BeatFeature& a, const BeatFeature& b) {
+    return {dot(a.chroma, b.chroma), dot(a.timbre, b.timbre), dot(a.rhythm, b.rhythm)};
+}
+
+// The mean of the three cosines.
 double similarity(const BeatFeature& a, const BeatFeature& b) {
-    return (dot(a.chroma, b.chroma) + dot(a.timbre, b.timbre) + dot(a.rhythm, b.rhythm)) / 3.0;
+    const std::array<double, 3> c = cosines(a, b);
+    return (c[0] + c[1] + c[2]) / 3.0;
 }
 
 BeatFeature featureOf(const DecodedMp3& music, const TrackProfile& profile, int beat) {
@@ -107,14 +113,38 @@ BeatLikeness beatLikeness(const DecodedMp3& music, const TrackProfile& profile) 
     }
     // Means per section and per pair of sections, then over those, so long
     // sections do not outweigh short ones.
-    std::vector<double> sum(size_t(kMusicSectionCount * kMusicSectionCount), 0.0);
+    std::vector<std::array<double, 3>> sum(size_t(kMusicSectionCount * kMusicSectionCount));
     std::vector<double> count(sum.size(), 0.0);
     for (int a = 0; a < total; ++a) {
         for (int b = a + 1; b < total; ++b) {
             const size_t at = size_t(sectionOf[size_t(a)] * kMusicSectionCount + sectionOf[size_t(b)]);
-            sum[at] += similarity(beats[size_t(a)], beats[size_t(b)]);
+            const std::array<double, 3> c = cosines(beats[size_t(a)], beats[size_t(b)]);
+            for (size_t i = 0; i < 3; ++i) {
+                sum[at][i] += c[i];
+            }
             count[at] += 1.0;
         }
+    }
+    auto mean = [&](size_t at) { return (sum[at][0] + sum[at][1] + sum[at][2]) / 3.0 / count[at]; };
+    out.sections.assign(size_t(kMusicSectionCount), SectionLikeness{});
+    for (int a = 0; a < kMusicSectionCount; ++a) {
+        SectionLikeness& x = out.sections[size_t(a)];
+        int others = 0;
+        for (int b = 0; b < kMusicSectionCount; ++b) {
+            const size_t at = size_t(std::min(a, b) * kMusicSectionCount + std::max(a, b));
+            if (count[at] == 0.0) {
+                continue;
+            }
+            std::array<double, 3>& to = a == b ? x.within : x.between;
+            for (size_t i = 0; i < 3; ++i) {
+                to[i] += sum[at][i] / count[at];
+            }
+            others += a == b ? 0 : 1;
+        }
+        for (double& v : x.between) {
+            v /= std::max(others, 1);
+        }
+        x.rhythm = meanOf(beats, sectionFirstBeat(a), sectionFirstBeat(a + 1)).rhythm;
     }
     double within = 0.0, between = 0.0;
     int withinCount = 0, betweenCount = 0;
@@ -125,10 +155,10 @@ BeatLikeness beatLikeness(const DecodedMp3& music, const TrackProfile& profile) 
                 continue;
             }
             if (a == b) {
-                within += sum[at] / count[at];
+                within += mean(at);
                 ++withinCount;
             } else {
-                between += sum[at] / count[at];
+                between += mean(at);
                 ++betweenCount;
             }
         }

@@ -12,9 +12,19 @@
 #include "sound_reading.h"
 #include "track_figures.h"
 
+#include <array>
 #include <vector>
 
 namespace orv::audiogen {
+
+// One section's share of the two means, by feature (chroma, timbre, rhythm),
+// and its mean rhythm picture (sixteenth-major: slot * 4 + band, bands as
+// in the track profile, unit length): where a section reads like the others.
+struct SectionLikeness {
+    std::array<double, 3> within{};  // its beats against each other
+    std::array<double, 3> between{}; // its beats against the other sections', mean over sections
+    std::array<double, 16> rhythm{};
+};
 
 struct BeatLikeness {
     double meanWithin = 0.0;  // mean similarity of two different beats of one section
@@ -23,6 +33,7 @@ struct BeatLikeness {
     // Per section (0 for the first): the share of all beats whose novelty is
     // below that of the section's first beat.
     std::vector<double> partStartRank;
+    std::vector<SectionLikeness> sections;
 };
 
 BeatLikeness beatLikeness(const DecodedMp3& music, const TrackProfile& profile);

@@ -118,6 +118,21 @@ int main(int argc, char** argv) {
                 m.mostAlike.b, m.mostAlike.chroma, m.mostAlike.timbre, m.mostAlike.rhythm, kNearCopy,
                 m.beats.meanBetween, m.beats.meanWithin, m.beats.meanBetween / m.beats.meanWithin,
                 kMaxBetweenOverWithin);
+    std::printf("likeness by section: within chroma timbre rhythm, to the other sections chroma timbre rhythm; "
+                "rhythm picture (mean, per band: the four sixteenths)\n");
+    for (int s = 0; s < kMusicSectionCount; ++s) {
+        const SectionLikeness& l = m.beats.sections[size_t(s)];
+        std::printf("  %2d %-9s %.3f %.3f %.3f   %.3f %.3f %.3f  ", s, kMusicSections[s].scene, l.within[0],
+                    l.within[1], l.within[2], l.between[0], l.between[1], l.between[2]);
+        static constexpr const char* kBands[4] = {"<60", "60-250", "250-4k", ">4k"};
+        for (int band = 0; band < 4; ++band) {
+            std::printf(" %s", kBands[band]);
+            for (int slot = 0; slot < 4; ++slot) {
+                std::printf(" %.2f", l.rhythm[size_t(slot * 4 + band)]);
+            }
+        }
+        std::printf("\n");
+    }
     std::printf("novelty: %d of %d part starts in the top half over all beats (goal all); rank of each:",
                 m.novelStarts, kMusicSectionCount - 1);
     for (int s = 1; s < kMusicSectionCount; ++s) {
