@@ -16,11 +16,11 @@ TEST(PngWriter, WritesPixelsThatReadBackUnchanged) {
     const auto path = std::filesystem::temp_directory_path() / "orv_image_out_png_test.png";
     std::vector<uint8_t> rgba(3 * 2 * 4);
     for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 11);
-    ASSERT_EQ(writePng(path.c_str(), rgba.data(), 3, 2), 0);
+    ASSERT_EQ(writePng(path.string().c_str(), rgba.data(), 3, 2), 0);
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.string().c_str()));
     EXPECT_EQ(image.width, 3u);
     EXPECT_EQ(image.height, 2u);
     image.format = PNG_FORMAT_RGBA;
@@ -34,10 +34,10 @@ TEST(PngWriter, FramePngsAreOpaqueRgbWithTheSameColours) {
     const auto path = std::filesystem::temp_directory_path() / "orv_image_out_frame_png_test.png";
     std::vector<uint8_t> rgba(64 * 8 * 4);
     for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(i * 7 / 3);
-    ASSERT_EQ(writeFramePng(path.c_str(), rgba.data(), 64, 8), 0);
+    ASSERT_EQ(writeFramePng(path.string().c_str(), rgba.data(), 64, 8), 0);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.string().c_str()));
     EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, 0u);
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> back(PNG_IMAGE_SIZE(image));
@@ -50,10 +50,10 @@ TEST(PngWriter, RgbRowsReadBackUnchanged) {
     const auto path = std::filesystem::temp_directory_path() / "orv_image_out_rgb_test.png";
     std::vector<uint8_t> rgb(5 * 3 * 3);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 13 + 1);
-    ASSERT_EQ(writeRgbPng(path.c_str(), rgb.data(), 5, 3), 0);
+    ASSERT_EQ(writeRgbPng(path.string().c_str(), rgb.data(), 5, 3), 0);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.string().c_str()));
     EXPECT_EQ(image.width, 5u);
     EXPECT_EQ(image.height, 3u);
     EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, 0u);

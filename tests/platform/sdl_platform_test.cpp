@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,14 +19,19 @@ intptr_t recordDestroy(HWND, uint32_t message, uintptr_t, intptr_t) {
 // Headless (offscreen video): boxes go to stderr and answer with their
 // default button at once; they never block.
 TEST(SdlPlatform, HeadlessMessageBoxesAnswerAtOnce) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     auto p = createSdlPlatform();
     EXPECT_EQ(p->messageBox(nullptr, "text", "caption", MB_OK), IDOK);
     EXPECT_EQ(p->messageBox(nullptr, "Use it?", "Question", MB_YESNO), IDYES);
 }
 
 TEST(SdlPlatform, WindowQueueAndCloseRoad) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Windows has no offscreen driver: its window goes to the display given.
+#if defined(_WIN32)
+    SDL_setenv("SDL_VIDEODRIVER", "", 1);
+#else
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#endif
     auto p = createSdlPlatform();
     HWND w = p->createWindow("ORVANTIKA - nIIp 2001", 640, 480, false, recordDestroy);
     ASSERT_NE(w, nullptr);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,15 @@ namespace orv::test {
 
 class TempDir {
 public:
+    // A folder nobody else has: create_directory makes it only when it is new.
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orv-storage-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) path_ = made;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate =
+                std::filesystem::temp_directory_path() / ("orv-storage-" + std::to_string(random()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec)) path_ = candidate;
+        }
     }
     ~TempDir() {
         std::error_code ignored;
