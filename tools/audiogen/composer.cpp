@@ -57,6 +57,13 @@ private:
 
     // A bass walk up to the next section's root over a turnaround bar.
     void walkUp(const Instrument& bass, const Bar& bar, int fromRoot, int toRoot);
+    // The chord struck on the sixteenths of `pattern` (one character per
+    // sixteenth of the bar: 'X' accented, 'x' softer, '.' rest), over the
+    // first `beats` beats of the bar: chopped chords that give a groove
+    // section its own rhythm in the middle, where a held pad would even out
+    // every sixteenth.
+    void chop(const Instrument& inst, double b0, int beats, const Chord& c, const char* pattern, float velocity,
+              int transpose = 0);
 
     Player p_;
 };
@@ -66,6 +73,15 @@ void Arranger::walkUp(const Instrument& bass, const Bar& bar, int fromRoot, int 
     for (int i = 0; i < steps; ++i) {
         const float pitch = float(fromRoot) + float(toRoot - fromRoot) * float(i) / float(steps);
         p_.note(bass, bar.b0 + i * 0.5, 0.4, std::round(pitch), 0.7f + 0.04f * float(i));
+    }
+}
+
+void Arranger::chop(const Instrument& inst, double b0, int beats, const Chord& c, const char* pattern,
+                    float velocity, int transpose) {
+    for (int s = 0; s < beats * 4 && pattern[s] != '\0'; ++s) {
+        if (pattern[s] != '.') {
+            p_.chord(inst, b0 + s * 0.25, 0.2, c, pattern[s] == 'X' ? velocity : velocity * 0.65f, transpose, 0.35f);
+        }
     }
 }
 
@@ -92,12 +108,14 @@ void Arranger::boardGame(int first, int beats) {
         }
         p_.chord(pad, bar.b0, 4.0, c, bar.index < 2 ? 0.6f : 0.9f, 0, 0.4f);
         if (phrase >= 1) {
-            // Root and fifth; the later phrases walk between them.
-            p_.note(bass, bar.b0, 1.4, float(c.bass), 0.75f);
-            p_.note(bass, bar.b0 + 2.0, 1.4, float(c.bass + 7), 0.6f);
+            // A pedal on the tonic and its fifth under the moving chords,
+            // so the game stays at home; the later phrases walk between them.
+            const int pedal = kAm.bass;
+            p_.note(bass, bar.b0, 1.4, float(pedal), 0.75f);
+            p_.note(bass, bar.b0 + 2.0, 1.4, float(pedal + 7), 0.6f);
             if (phrase >= 2) {
-                p_.note(bass, bar.b0 + 1.5, 0.4, float(c.bass), 0.5f);
-                p_.note(bass, bar.b0 + 3.5, 0.4, float(c.bass + 12), 0.45f);
+                p_.note(bass, bar.b0 + 1.5, 0.4, float(pedal), 0.5f);
+                p_.note(bass, bar.b0 + 3.5, 0.4, float(pedal + 12), 0.45f);
             }
         }
         if (phrase >= 2) {
@@ -121,7 +139,7 @@ void Arranger::boardGame(int first, int beats) {
 void Arranger::nightAlley(int first, int beats) {
     static constexpr Chord kProgression[4] = {kAm9, kAm9, kFmaj7, kEm7};
     const Instrument stab = subtractive(stabPatch(900.0f), {0.42f, 0.2f, 0.35f, 0.55f, true});
-    const Instrument pad = subtractive(padPatch(600.0f), {0.16f, 0.0f, 0.6f, 0.0f, true});
+    const Instrument pad = subtractive(padPatch(600.0f), {0.1f, 0.0f, 0.6f, 0.0f, true});
     const Instrument bass = subtractive(subBassPatch(), {0.6f, 0.0f, 0.0f, 0.0f, true});
     const Instrument lead = subtractive(leadPatch(1400.0f), {0.24f, -0.25f, 0.45f, 0.6f, true});
     forEachBar(first, beats, [&](const Bar& bar) {
@@ -138,20 +156,23 @@ void Arranger::nightAlley(int first, int beats) {
             }
             if (phrase >= 1) {
                 for (int s = 0; s < 4; ++s) {
-                    p_.hat(b0 + b + s * 0.25, s == 2 ? 0.42f : 0.16f, s == 2 && b == 3, 0.35f);
+                    p_.hat(b0 + b + s * 0.25, s == 2 ? 0.3f : 0.16f, s == 2 && b == 3, 0.35f);
                 }
             }
         }
-        // Skanked chords off the beat carry the middle from the first bar.
+        // Skanked chords off the beat carry the middle from the first bar,
+        // over a faint, dark pad.
         p_.chord(stab, b0 + 0.5, 0.3, c, bar.index >= 2 ? 0.9f : 0.7f, 0, 0.35f);
         p_.chord(stab, b0 + 2.5, 0.3, c, phrase >= 2 ? 0.8f : 0.65f, 0, 0.35f);
         p_.chord(pad, b0, 4.0, c, 0.8f, 0, 0.4f);
-        // Dub bass: the later phrases add octave jumps and a pickup.
-        p_.note(bass, b0, 0.75, float(c.bass), 0.9f);
-        p_.note(bass, b0 + 1.5, 0.45, float(c.bass + (phrase >= 1 ? 12 : 0)), 0.7f);
-        p_.note(bass, b0 + 2.5, 0.75, float(c.bass), 0.6f);
+        // Dub bass, rooted on the tonic under the moving skank: the later
+        // phrases add octave jumps and a pickup.
+        const int root = kAm.bass;
+        p_.note(bass, b0, 0.75, float(root), 0.9f);
+        p_.note(bass, b0 + 1.5, 0.45, float(root + (phrase >= 1 ? 12 : 0)), 0.7f);
+        p_.note(bass, b0 + 2.5, 0.75, float(root), 0.6f);
         if (phrase >= 2) {
-            p_.note(bass, b0 + 3.5, 0.4, float(c.bass + 7), 0.6f);
+            p_.note(bass, b0 + 3.5, 0.4, float(root + 7), 0.6f);
         }
     });
     // Rain on the wet street, under everything until the noise takes over.
@@ -179,7 +200,8 @@ void Arranger::hallOpen(int first, int beats) {
         }
         const bool last = bar.index == 8;
         p_.chord(pad, bar.b0, 4.0, c, 1.0f, 0, 0.45f);
-        p_.note(bass, bar.b0, 3.8, float(c.bass), 0.8f);
+        // The build holds a pedal on the tonic while the chords climb over it.
+        p_.note(bass, bar.b0, 3.8, float(kAm.bass), 0.8f);
         if (bar.index >= 2 && !last) {
             p_.tom(bar.b0, 0.75f, 98.0f);
             p_.tom(bar.b0 + 1.5, 0.55f, 98.0f);
@@ -209,6 +231,8 @@ void Arranger::hallOpen(int first, int beats) {
 void Arranger::hallGroove(int first, int beats) {
     static constexpr Chord kProgression[4] = {kAm, kF, kC, kG};
     const Instrument pad = subtractive(padPatch(1500.0f), {0.18f, 0.0f, 0.55f, 0.0f, true});
+    // Dry, so the stabs' rhythm is heard rather than their room.
+    const Instrument stab = subtractive(stabPatch(1500.0f), {0.36f, 0.1f, 0.1f, 0.0f, true});
     const Instrument bass = subtractive(bassPatch(380.0f, 2.5f, 0.12f), {0.4f, 0.0f, 0.0f, 0.0f, true});
     const Instrument lead = subtractive(leadPatch(2000.0f), {0.32f, 0.12f, 0.35f, 0.3f, true});
     forEachBar(first, beats, [&](const Bar& bar) {
@@ -217,7 +241,9 @@ void Arranger::hallGroove(int first, int beats) {
         }
         const Chord& c = kProgression[bar.index % 4];
         drumBar(p_, bar.b0, 4, Groove::Straight, 0.9f, bar.index);
-        p_.chord(pad, bar.b0, 4.0, c, 0.9f, 0, 0.45f);
+        // Stabs on the beat and pushed on its last sixteenth: the drop
+        // pumps where the hall opening only swelled.
+        chop(stab, bar.b0, 4, c, "X..xX..xX..xX..x", 0.9f);
         for (int b = 0; b < 4; ++b) {
             p_.note(bass, bar.b0 + b + 0.5, 0.4, float(c.bass), 0.85f);
             if (b % 2 == 1 || bar.index >= 4) {
@@ -251,10 +277,10 @@ void Arranger::carDrive(int section, int first, int beats) {
     const int cut = section - 4;
     const Chord* progression = kCuts[cut];
     const Instrument bass = subtractive(bassPatch(320.0f, 4.0f, 0.07f), {0.4f, 0.0f, 0.0f, 0.0f, true});
-    const Instrument stab = subtractive(stabPatch(1700.0f), {0.32f, -0.3f, 0.25f, 0.35f, true});
+    // The car's parts are dry and tight: it is the rhythm that drives.
+    const Instrument stab = subtractive(stabPatch(1700.0f), {0.34f, -0.3f, 0.1f, 0.0f, true});
     const Instrument lead = subtractive(leadPatch(2600.0f), {0.3f, 0.2f, 0.3f, 0.4f, true});
-    const Instrument arp = subtractive(arpPatch(1500.0f), {0.18f, 0.5f, 0.2f, 0.3f, true});
-    const Instrument pad = subtractive(padPatch(1800.0f), {0.13f, 0.0f, 0.4f, 0.0f, true});
+    const Instrument arp = subtractive(arpPatch(1500.0f), {0.2f, 0.5f, 0.08f, 0.0f, true});
     // The first cut breaks off for the flash riser two beats before the next.
     const int groove = cut == 0 ? 6 : beats;
     static constexpr int kBassLines[4][8] = {
@@ -263,7 +289,7 @@ void Arranger::carDrive(int section, int first, int beats) {
         const Chord& c = progression[bar.index];
         if (bar.turnaround) {
             turnaroundFill(p_, bar.b0, bar.beats, 1.0f);
-            p_.chord(pad, bar.b0, bar.beats, c, 0.8f, 0, 0.45f);
+            chop(stab, bar.b0, bar.beats, c, "X.x.X.x.X.x.", 0.7f);
             walkUp(bass, bar, c.bass, c.bass + 5);
             return;
         }
@@ -271,14 +297,13 @@ void Arranger::carDrive(int section, int first, int beats) {
         if (grooveBeats > 0) {
             drumBar(p_, bar.b0, grooveBeats, kGrooves[cut], 1.0f, bar.index);
         }
-        p_.chord(pad, bar.b0, bar.beats, c, 0.8f, 0, 0.45f);
         if (cut == 2) {
             // The wheel close-up drops to half time: the bass holds long
-            // notes with an octave pickup under the running sequencer.
-            p_.note(bass, bar.b0, std::min(2.8, grooveBeats - 0.2), float(c.bass), 0.9f);
+            // notes on the tonic, an octave pickup under the running sequencer.
+            p_.note(bass, bar.b0, std::min(2.8, grooveBeats - 0.2), float(kAm.bass), 0.9f);
             if (grooveBeats > 3) {
-                p_.note(bass, bar.b0 + 3.0, 0.4, float(c.bass + 12), 0.7f);
-                p_.note(bass, bar.b0 + 3.5, 0.4, float(c.bass + 10), 0.6f);
+                p_.note(bass, bar.b0 + 3.0, 0.4, float(kAm.bass + 12), 0.7f);
+                p_.note(bass, bar.b0 + 3.5, 0.4, float(kAm.bass + 10), 0.6f);
             }
         } else if (cut == 3) {
             // The chase: a syncopated bass in three, three and two sixteenths.
@@ -288,8 +313,10 @@ void Arranger::carDrive(int section, int first, int beats) {
                 p_.note(bass, bar.b0 + kAt[i], 0.55, float(c.bass + kStep[i]), i % 3 == 0 ? 0.95f : 0.75f);
             }
         } else {
+            // The first two cuts pump sixteenths on a pedal of the
+            // section's tonic under their chords.
             for (int s = 0; s < grooveBeats * 4; ++s) {
-                p_.note(bass, bar.b0 + s * 0.25, 0.2, float(c.bass + kBassLines[cut][s % 8]),
+                p_.note(bass, bar.b0 + s * 0.25, 0.2, float(kCuts[cut][0].bass + kBassLines[cut][s % 8]),
                         s % 4 == 0 ? 0.9f : 0.7f);
             }
         }
@@ -300,10 +327,15 @@ void Arranger::carDrive(int section, int first, int beats) {
             p_.chord(stab, bar.b0 + 3.5, 0.25, c, 0.65f, 0, 0.4f);
         }
         if (cut == 1 || cut == 2) {
-            // The sequencer joins on the second cut, which turns to D minor.
+            // The sequencer joins on the second cut, which turns to D minor:
+            // there it skips the second sixteenth of each beat; under the
+            // half-time close-up it runs in eighths.
             static constexpr int kOrder[8] = {0, 1, 2, 3, 2, 3, 1, 2};
             Instrument a = arp;
             for (int s = 0; s < bar.beats * 4; ++s) {
+                if (cut == 1 ? s % 4 == 1 : s % 2 == 1) {
+                    continue;
+                }
                 a.channel.pan = s % 2 ? 0.55f : -0.55f;
                 p_.note(a, bar.b0 + s * 0.25, 0.2, float(c.notes[kOrder[s % 8]] + 12), 0.75f);
             }
@@ -323,17 +355,19 @@ void Arranger::carDrive(int section, int first, int beats) {
 // ---- The control room --------------------------------------------------------------
 
 void Arranger::controlRoom(int first, int beats) {
-    static constexpr Chord kProgression[5] = {kDm7, kAm, kFmaj7, kG, kE};
-    const Instrument seq = subtractive(arpPatch(500.0f), {0.24f, 0.0f, 0.2f, 0.4f, true});
+    // One chord, the machines' drone, until the turnaround lifts to E.
+    static constexpr Chord kProgression[5] = {kDm7, kDm7, kDm7, kDm7, kE};
+    const Instrument seq = subtractive(arpPatch(500.0f), {0.26f, 0.0f, 0.06f, 0.0f, true});
     const Instrument bass = subtractive(subBassPatch(), {0.5f, 0.0f, 0.0f, 0.0f, true});
     const Instrument blip = fm(bellPatch(), {0.14f, 0.6f, 0.3f, 0.4f, true});
-    const Instrument pad = subtractive(padPatch(1000.0f), {0.15f, 0.0f, 0.5f, 0.0f, true});
     static constexpr int kSeq[16] = {0, 12, 7, 12, 3, 12, 7, 15, 0, 12, 7, 12, 5, 12, 7, 10};
     Rng rng(4242);
     forEachBar(first, beats, [&](const Bar& bar) {
         const Chord& c = kProgression[bar.index];
-        p_.chord(pad, bar.b0, bar.beats, c, 0.8f, 0, 0.45f);
         for (int s = 0; s < bar.beats * 4; ++s) {
+            if (s % 4 == 3) {
+                continue; // the machine breathes on the last sixteenth of each beat
+            }
             Instrument q = seq;
             // The filter opens across the section as the machines wake.
             const float u = float(bar.index * 16 + s) / float(beats * 4);
@@ -368,7 +402,7 @@ void Arranger::closer(int first, int beats) {
     // drums that keep out of its way.
     static constexpr Chord kProgression[7] = {kFmaj7, kEm7, kDm7, kAm9, kFmaj7, kG, kAm9};
     const Instrument pad = subtractive(padPatch(1100.0f), {0.24f, 0.0f, 0.75f, 0.0f, true});
-    const Instrument bass = subtractive(subBassPatch(), {0.45f, 0.0f, 0.0f, 0.0f, true});
+    const Instrument bass = subtractive(subBassPatch(), {0.25f, 0.0f, 0.0f, 0.0f, true});
     const Instrument bell = fm(bellPatch(), {0.28f, -0.3f, 0.6f, 0.35f, true});
     const Instrument shimmer = fm(malletPatch(), {0.14f, 0.45f, 0.6f, 0.4f, true});
     const int flash = int(std::floor(secondsToBeat(128.24))) - first; // the white fade starts here
@@ -376,7 +410,8 @@ void Arranger::closer(int first, int beats) {
         const Chord& c = kProgression[std::min(bar.index / 2, 6)];
         if (bar.index % 2 == 0) {
             p_.chord(pad, bar.b0, 8.0, c, 0.9f, 0, 0.45f);
-            p_.note(bass, bar.b0, 7.5, float(c.bass), 0.7f);
+            // A drone on the tonic: the breakdown floats on one note.
+            p_.note(bass, bar.b0, 7.5, float(kAm.bass), 0.7f);
         }
         // Slow glints high above.
         p_.note(shimmer, bar.b0 + 1.5, 0.5, float(c.notes[(bar.index * 3) % 4] + 24), 0.35f);
@@ -435,9 +470,10 @@ void Arranger::liquid(int section, int first, int beats) {
         } else {
             // The wobble speeds up over the bar: half notes, then quarter notes.
             wobble.sub.lfoHz = 1.0f / Player::secondsBetween(bar.b0, bar.b0 + 1.0);
-            p_.note(wobble, bar.b0, 1.9, float(c.bass), 0.85f);
+            // It drones on the tonic; the second half moves with the chords.
+            p_.note(wobble, bar.b0, 1.9, float(kAm.bass), 0.85f);
             wobble.sub.lfoHz *= 2.0f;
-            p_.note(wobble, bar.b0 + 2, 1.9, float(c.bass + (bar.index % 2 ? 12 : 0)), 0.8f);
+            p_.note(wobble, bar.b0 + 2, 1.9, float(kAm.bass + (bar.index % 2 ? 12 : 0)), 0.8f);
         }
         // The second half turns to a shuffle: the car's straight drive is
         // not heard again here.
@@ -461,7 +497,7 @@ void Arranger::liquid(int section, int first, int beats) {
 void Arranger::pop(int first, int beats) {
     static constexpr Chord kProgression[5] = {kC, kG, kAm, kF, kG};
     const Instrument bass = subtractive(bassPatch(500.0f, 2.0f, 0.1f), {0.4f, 0.0f, 0.0f, 0.0f, true});
-    const Instrument stab = subtractive(stabPatch(2400.0f), {0.3f, 0.3f, 0.25f, 0.25f, true});
+    const Instrument stab = subtractive(stabPatch(2400.0f), {0.32f, 0.3f, 0.1f, 0.0f, true});
     const Instrument lead = fm(malletPatch(), {0.42f, -0.2f, 0.3f, 0.25f, true});
     static constexpr MelodyNote kHook[] = {
         {0.0f, 0.5f, 79}, {0.5f, 0.5f, 76}, {1.0f, 0.5f, 79}, {1.5f, 0.5f, 81},
@@ -551,10 +587,14 @@ void Arranger::deskLamp(int section, int first, int beats) {
 
 void Arranger::finale(int first, int beats) {
     static constexpr Chord kProgression[7] = {kF, kG, kAm, kAm, kF, kG, kE};
-    const Instrument pad = subtractive(padPatch(2000.0f), {0.2f, 0.0f, 0.6f, 0.0f, true});
+    SubtractivePatch gatePatch = stabPatch(2200.0f);
+    gatePatch.decay = 0.09f;
+    gatePatch.sustain = 0.35f;
+    gatePatch.filterDecay = 0.12f;
+    const Instrument gated = subtractive(gatePatch, {0.3f, 0.0f, 0.15f, 0.0f, true});
     const Instrument bass = subtractive(bassPatch(380.0f, 2.5f, 0.12f), {0.4f, 0.0f, 0.0f, 0.0f, true});
     const Instrument lead = subtractive(leadPatch(2600.0f), {0.32f, 0.15f, 0.4f, 0.4f, true});
-    const Instrument arp = subtractive(arpPatch(1900.0f), {0.15f, -0.5f, 0.3f, 0.3f, true});
+    const Instrument arp = subtractive(arpPatch(1900.0f), {0.15f, -0.5f, 0.08f, 0.0f, true});
     constexpr int kLastBar = 7; // the last chord lands here and rings out
     forEachBar(first, beats, [&](const Bar& bar) {
         if (bar.index >= kLastBar) {
@@ -563,7 +603,8 @@ void Arranger::finale(int first, int beats) {
         const Chord& c = kProgression[bar.index];
         drumBar(p_, bar.b0, 4, bar.index < 4 ? Groove::Driving : Groove::Straight, bar.index < 4 ? 1.0f : 1.1f,
                 bar.index);
-        p_.chord(pad, bar.b0, 4.0, c, 1.0f, 0, 0.45f);
+        // The chords gated in sixteenths, a trance pulse under the theme.
+        chop(gated, bar.b0, 4, c, "X.xxX.xxX.xxX.xx", 1.0f);
         for (int b = 0; b < 4; ++b) {
             p_.note(bass, bar.b0 + b + 0.5, 0.4, float(c.bass), 0.85f);
             p_.note(bass, bar.b0 + b + 0.75, 0.2, float(c.bass + 12), 0.5f);
@@ -623,9 +664,36 @@ constexpr int kSectionKeys[kMusicSectionCount] = {
     2,  // finale: B minor
 };
 
+// Each section's kick: the weight its body is tuned near, and how long it
+// rings. The dub, the wheel close-up and the liquid drop a deep boom; the
+// car's chase, the machines and the pop a short, punchy knock.
+struct KickVoice {
+    float bodyHz;
+    float decayScale;
+};
+constexpr KickVoice kSectionKicks[kMusicSectionCount] = {
+    {62.0f, 0.9f},  // board game
+    {50.0f, 1.0f},  // alley
+    {50.0f, 1.2f},  // hall opening
+    {55.0f, 1.0f},  // hall drop
+    {80.0f, 0.7f},  // car: low front
+    {70.0f, 0.8f},  //   side tracking
+    {45.0f, 1.4f},  //   wheel close-up
+    {85.0f, 0.7f},  //   chase
+    {95.0f, 0.6f},  // control room
+    {50.0f, 1.2f},  // closer
+    {45.0f, 1.3f},  // liquid
+    {60.0f, 1.0f},  //   its shuffle
+    {80.0f, 0.7f},  // pop
+    {58.0f, 1.0f},  // desk lamp
+    {58.0f, 1.0f},  //   its main part
+    {55.0f, 1.1f},  // finale
+};
+
 void Arranger::compose() {
     for (int s = 0; s < kMusicSectionCount; ++s) {
         p_.setKey(kSectionKeys[s]);
+        p_.setKick(kSectionKicks[s].bodyHz, kSectionKicks[s].decayScale);
         const int first = sectionFirstBeat(s);
         const int beats = kMusicSections[s].beats;
         switch (kMusicSections[s].mood) {
@@ -643,6 +711,7 @@ void Arranger::compose() {
         }
     }
     p_.setKey(0);
+    p_.setKick(55.0f, 1.0f);
     for (const MusicAccent& a : kMusicAccents) {
         breathBefore(p_, a);
         accentHit(p_, a);

@@ -13,13 +13,15 @@
 namespace orv::audiogen {
 
 namespace {
-// The kick's body sits on A1 in A minor; in other keys it moves to the
-// tonic or the fifth, whichever lies nearer A1, so it stays in tune with
-// the bass without straying far from the weight it has in A.
-float kickHz(int key) {
-    auto fold = [](int semitones) { return ((semitones + 6) % 12 + 12) % 12 - 6; }; // -6..5 from A
+// The kick's body sits on the tonic or the fifth of the key, whichever
+// lies nearer the section's chosen weight, so it stays in tune with the
+// bass without straying far from the kit's character.
+float kickHz(int key, float centreHz) {
+    const int centre = int(std::lround(12.0f * std::log2(centreHz / 55.0f))); // semitones from A1
+    auto fold = [centre](int semitones) { return ((semitones - centre + 6) % 12 + 12) % 12 - 6; };
     const int tonic = fold(key), fifth = fold(key + 7);
-    return 55.0f * std::pow(2.0f, float(std::abs(fifth) < std::abs(tonic) ? fifth : tonic) / 12.0f);
+    const int offset = centre + (std::abs(fifth) < std::abs(tonic) ? fifth : tonic);
+    return 55.0f * std::pow(2.0f, float(offset) / 12.0f);
 }
 } // namespace
 
@@ -68,7 +70,8 @@ void Player::melody(const Instrument& inst, double beat, const MelodyNote* notes
 }
 
 const std::vector<float>& Player::kickSound(float decay) {
-    const float hz = kickHz(key_);
+    const float hz = kickHz(key_, kickCentreHz_);
+    decay *= kickDecayScale_;
     for (const CachedKick& k : kicks_) {
         if (k.decay == decay && k.hz == hz) {
             return k.samples;

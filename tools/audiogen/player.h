@@ -28,6 +28,13 @@ public:
     // section plays its written material (all in A minor) in a key of its own.
     void setKey(int semitones) { key_ = semitones; }
     int key() const { return key_; }
+    // The section's kick: its body is tuned to the tonic or the fifth of
+    // the key, whichever lies nearer `bodyHz` (a deep boom near 45 Hz, a
+    // punchy knock near 80), and its decays are scaled by `decayScale`.
+    void setKick(float bodyHz, float decayScale) {
+        kickCentreHz_ = bodyHz;
+        kickDecayScale_ = decayScale;
+    }
 
     void note(const Instrument& inst, double beat, double lengthBeats, float pitch, float velocity);
     // The four notes of a voicing, fanned out across the stereo field by
@@ -77,6 +84,8 @@ private:
     std::vector<CachedKick> kicks_;
     std::uint32_t seed_ = 12345u;
     int key_ = 0;
+    float kickCentreHz_ = 55.0f;
+    float kickDecayScale_ = 1.0f;
 };
 
 } // namespace orv::audiogen
