@@ -361,7 +361,6 @@ void Arranger::controlRoom(int first, int beats) {
     const Instrument bass = subtractive(subBassPatch(), {0.5f, 0.0f, 0.0f, 0.0f, true});
     const Instrument blip = fm(bellPatch(), {0.14f, 0.6f, 0.3f, 0.4f, true});
     static constexpr int kSeq[16] = {0, 12, 7, 12, 3, 12, 7, 15, 0, 12, 7, 12, 5, 12, 7, 10};
-    Rng rng(4242);
     forEachBar(first, beats, [&](const Bar& bar) {
         const Chord& c = kProgression[bar.index];
         for (int s = 0; s < bar.beats * 4; ++s) {
@@ -386,10 +385,9 @@ void Arranger::controlRoom(int first, int beats) {
                 p_.clap(bar.b0 + b, 0.5f);
             }
             p_.rim(bar.b0 + b + 0.75, 0.18f, 0.2f);
-            if (rng.unit() < 0.6f) {
-                static constexpr int kPentatonic[5] = {81, 84, 86, 88, 91};
-                p_.note(blip, bar.b0 + b + 0.75, 0.2, float(kPentatonic[rng.next() % 5]), 0.5f);
-            }
+            // A blip answers in the sequencer's rest, its own four-beat figure.
+            static constexpr int kBlips[4] = {81, 88, 86, 84};
+            p_.note(blip, bar.b0 + b + 0.75, 0.2, float(kBlips[b]), 0.5f);
         }
         p_.note(bass, bar.b0, bar.beats - 0.2, float(c.bass), 0.85f);
     });
@@ -478,13 +476,20 @@ void Arranger::liquid(int section, int first, int beats) {
         // The second half turns to a shuffle: the car's straight drive is
         // not heard again here.
         drumBar(p_, bar.b0, 4, second ? Groove::Shuffle : Groove::HalfTime, second ? 1.0f : 0.85f, bar.index);
+        // Bubbles rise in pairs on the second and last sixteenth of each
+        // beat, a figure that alternates from beat to beat; in the second
+        // half a third joins on the beat.
+        static constexpr int kPairs[2][2] = {{2, 5}, {1, 4}};
         for (int s = 0; s < 16; ++s) {
-            if (rng.unit() < (second ? 0.55f : 0.4f)) {
-                renderBubble(p_.scratch(), midiToHz(float(kPentatonic[rng.next() % 6] + p_.key())), 0.45f,
-                             0.09f + 0.08f * rng.unit());
-                p_.place({0.35f, rng.bipolar() * 0.9f, 0.45f, 0.3f, true}, Player::frameAt(bar.b0 + s * 0.25),
-                         p_.scratch());
+            const int slot = s % 4;
+            if (slot == 2 || (slot == 0 && !second)) {
+                continue;
             }
+            const int pitch = slot == 0 ? kPentatonic[0] : kPentatonic[kPairs[(s / 4) % 2][slot == 1 ? 0 : 1]];
+            renderBubble(p_.scratch(), midiToHz(float(pitch + p_.key())), slot == 0 ? 0.35f : 0.45f,
+                         0.09f + 0.08f * rng.unit());
+            p_.place({0.35f, rng.bipolar() * 0.9f, 0.45f, 0.3f, true}, Player::frameAt(bar.b0 + s * 0.25),
+                     p_.scratch());
         }
     });
     if (second) {
@@ -513,8 +518,9 @@ void Arranger::pop(int first, int beats) {
         drumBar(p_, bar.b0, 4, Groove::Straight, 0.95f, bar.index);
         for (int b = 0; b < 4; ++b) {
             p_.chord(stab, bar.b0 + b + 0.5, 0.2, c, 0.75f, 0, 0.4f);
-            p_.note(bass, bar.b0 + b, 0.35, float(c.bass), 0.85f);
-            p_.note(bass, bar.b0 + b + 0.5, 0.3, float(c.bass + 12), 0.65f);
+            // The bass bounces on a pedal of the tonic under the chords.
+            p_.note(bass, bar.b0 + b, 0.35, float(kC.bass), 0.85f);
+            p_.note(bass, bar.b0 + b + 0.5, 0.3, float(kC.bass + 12), 0.65f);
             // The balls burst on every beat.
             renderPop(p_.scratch(), midiToHz(float(c.notes[b % 4] + 12 + p_.key())), 0.45f, p_.nextSeed());
             p_.place({0.4f, (b % 2 ? 0.6f : -0.6f), 0.3f, 0.25f, true}, Player::frameAt(bar.b0 + b), p_.scratch());
@@ -557,10 +563,13 @@ void Arranger::deskLamp(int section, int first, int beats) {
         p_.chord(piano, bar.b0, 1.3, c, 0.8f, 0, 0.35f);
         if (inBar > 2) p_.chord(piano, bar.b0 + 1.5, 0.4, c, 0.5f, 12, 0.4f);
         if (inBar > 3) p_.chord(piano, bar.b0 + 2.75, 1.0, c, 0.6f, 12, 0.4f);
-        p_.note(bass, bar.b0, 1.3, float(c.bass), 0.85f);
-        if (inBar > 1) p_.note(bass, bar.b0 + 1.5, 0.4, float(c.bass + 7), 0.6f);
-        if (inBar > 2) p_.note(bass, bar.b0 + 2.0, 1.3, float(c.bass + 12), 0.7f);
-        if (inBar > 3) p_.note(bass, bar.b0 + 3.5, 0.4, float(c.bass + (bar.index % 2 ? -2 : 11)), 0.6f);
+        // While the lamp wakes the bass holds the tonic under the chords;
+        // the main part walks with them.
+        const int root = main ? c.bass : kCmaj7.bass;
+        p_.note(bass, bar.b0, 1.3, float(root), 0.85f);
+        if (inBar > 1) p_.note(bass, bar.b0 + 1.5, 0.4, float(root + 7), 0.6f);
+        if (inBar > 2) p_.note(bass, bar.b0 + 2.0, 1.3, float(root + 12), 0.7f);
+        if (inBar > 3) p_.note(bass, bar.b0 + 3.5, 0.4, float(root + (main ? (bar.index % 2 ? -2 : 11) : 7)), 0.6f);
         if (main) {
             drumBar(p_, bar.b0, inBar, Groove::Shuffle, 1.0f, bar.index);
         } else {
@@ -664,36 +673,39 @@ constexpr int kSectionKeys[kMusicSectionCount] = {
     2,  // finale: B minor
 };
 
-// Each section's kick: the weight its body is tuned near, and how long it
-// rings. The dub, the wheel close-up and the liquid drop a deep boom; the
-// car's chase, the machines and the pop a short, punchy knock.
+// Each section's kick: the weight its body is tuned near, how long it
+// rings and how hard it leads the groove. The dub, the wheel close-up and
+// the liquid drop a deep boom; the car's chase, the machines and the pop a
+// short, punchy knock. Where the bass already carries the lows (the alley,
+// the car's pumping sixteenths) the kick stays back.
 struct KickVoice {
     float bodyHz;
     float decayScale;
+    float level;
 };
 constexpr KickVoice kSectionKicks[kMusicSectionCount] = {
-    {62.0f, 0.9f},  // board game
-    {50.0f, 1.0f},  // alley
-    {50.0f, 1.2f},  // hall opening
-    {55.0f, 1.0f},  // hall drop
-    {80.0f, 0.7f},  // car: low front
-    {70.0f, 0.8f},  //   side tracking
-    {45.0f, 1.4f},  //   wheel close-up
-    {85.0f, 0.7f},  //   chase
-    {95.0f, 0.6f},  // control room
-    {50.0f, 1.2f},  // closer
-    {45.0f, 1.3f},  // liquid
-    {60.0f, 1.0f},  //   its shuffle
-    {80.0f, 0.7f},  // pop
-    {58.0f, 1.0f},  // desk lamp
-    {58.0f, 1.0f},  //   its main part
-    {55.0f, 1.1f},  // finale
+    {62.0f, 0.9f, 1.4f},  // board game
+    {50.0f, 1.0f, 1.0f},  // alley
+    {50.0f, 1.2f, 1.4f},  // hall opening
+    {55.0f, 1.0f, 1.4f},  // hall drop
+    {80.0f, 0.7f, 1.0f},  // car: low front
+    {70.0f, 0.8f, 1.4f},  //   side tracking
+    {50.0f, 1.2f, 1.4f},  //   wheel close-up
+    {85.0f, 0.7f, 1.4f},  //   chase
+    {95.0f, 0.6f, 1.4f},  // control room
+    {50.0f, 1.2f, 1.4f},  // closer
+    {45.0f, 1.3f, 1.2f},  // liquid
+    {60.0f, 1.0f, 1.4f},  //   its shuffle
+    {80.0f, 0.7f, 1.4f},  // pop
+    {58.0f, 1.0f, 1.4f},  // desk lamp
+    {58.0f, 1.0f, 1.4f},  //   its main part
+    {55.0f, 1.1f, 1.4f},  // finale
 };
 
 void Arranger::compose() {
     for (int s = 0; s < kMusicSectionCount; ++s) {
         p_.setKey(kSectionKeys[s]);
-        p_.setKick(kSectionKicks[s].bodyHz, kSectionKicks[s].decayScale);
+        p_.setKick(kSectionKicks[s].bodyHz, kSectionKicks[s].decayScale, kSectionKicks[s].level);
         const int first = sectionFirstBeat(s);
         const int beats = kMusicSections[s].beats;
         switch (kMusicSections[s].mood) {
@@ -711,7 +723,7 @@ void Arranger::compose() {
         }
     }
     p_.setKey(0);
-    p_.setKick(55.0f, 1.0f);
+    p_.setKick(55.0f, 1.0f, 1.0f);
     for (const MusicAccent& a : kMusicAccents) {
         breathBefore(p_, a);
         accentHit(p_, a);

@@ -120,7 +120,7 @@ inline constexpr MusicAccent kMusicAccents[] = {
     {78560, AccentKind::PartStart, Breath::Fill, 30},
     {81120, AccentKind::FlashRiser, Breath::Stop, 80},
     {81920, AccentKind::PartStart, Breath::Fill, 45},
-    {85840, AccentKind::PartStart, Breath::Swell, 30},
+    {85840, AccentKind::PartStart, Breath::Fill, 30},
     {93320, AccentKind::PartStart, Breath::Fill, 30},
     {100600, AccentKind::PartStart, Breath::Stop, 180},
     {108080, AccentKind::PartStart, Breath::Swell, 35},

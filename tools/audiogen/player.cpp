@@ -87,7 +87,7 @@ void Player::kick(double beat, float velocity, float decay, float duck) {
     // A kick's sound depends only on its decay and tuning, so each kind is rendered
     // once and placed at the velocity asked for.
     const std::vector<float>& sound = kickSound(decay);
-    mix_.add({0.8f * velocity, 0.0f, 0.0f, 0.0f, false}, frameAt(beat), sound.data(), sound.size());
+    mix_.add({0.8f * velocity * kickLevel_, 0.0f, 0.0f, 0.0f, false}, frameAt(beat), sound.data(), sound.size());
     if (duck > 0.0f) {
         mix_.addDuck(frameAt(beat), duck, 0.25f);
     }

@@ -30,10 +30,12 @@ public:
     int key() const { return key_; }
     // The section's kick: its body is tuned to the tonic or the fifth of
     // the key, whichever lies nearer `bodyHz` (a deep boom near 45 Hz, a
-    // punchy knock near 80), and its decays are scaled by `decayScale`.
-    void setKick(float bodyHz, float decayScale) {
+    // punchy knock near 80), its decays are scaled by `decayScale` and its
+    // velocities by `level`.
+    void setKick(float bodyHz, float decayScale, float level) {
         kickCentreHz_ = bodyHz;
         kickDecayScale_ = decayScale;
+        kickLevel_ = level;
     }
 
     void note(const Instrument& inst, double beat, double lengthBeats, float pitch, float velocity);
@@ -86,6 +88,7 @@ private:
     int key_ = 0;
     float kickCentreHz_ = 55.0f;
     float kickDecayScale_ = 1.0f;
+    float kickLevel_ = 1.0f;
 };
 
 } // namespace orv::audiogen
