@@ -97,7 +97,8 @@ void Arranger::boardGame(int first, int beats) {
     const Instrument bass = subtractive(subBassPatch(), {0.42f, 0.0f, 0.0f, 0.0f, true});
     const Instrument bell = fm(bellPatch(), {0.24f, 0.25f, 0.45f, 0.25f, true});
     forEachBar(first, beats, [&](const Bar& bar) {
-        const Chord& c = kProgression[bar.index % 4];
+        // Two bars on each chord: the game takes its time.
+        const Chord& c = kProgression[(bar.index / 2) % 4];
         const int phrase = bar.index / 4;
         const float grow = std::min(1.0f, 0.55f + float(bar.index) * 0.03f);
         for (int i = 0; i < 8; ++i) {
@@ -270,7 +271,7 @@ void Arranger::carDrive(int section, int first, int beats) {
     // One progression, groove and lead per cut, each adding to the last.
     static constexpr Chord kCut0[2] = {kAm, kF};
     static constexpr Chord kCut1[3] = {kDm, kF, kG};
-    static constexpr Chord kCut2[5] = {kAm, kF, kC, kG, kE};
+    static constexpr Chord kCut2[5] = {kAm, kAm, kF, kF, kE};
     static constexpr Chord kCut3[5] = {kF, kG, kAm, kEm7, kE};
     static constexpr const Chord* kCuts[4] = {kCut0, kCut1, kCut2, kCut3};
     static constexpr Groove kGrooves[4] = {Groove::Driving, Groove::Broken, Groove::HalfTime, Groove::Straight};
@@ -306,11 +307,12 @@ void Arranger::carDrive(int section, int first, int beats) {
                 p_.note(bass, bar.b0 + 3.5, 0.4, float(kAm.bass + 10), 0.6f);
             }
         } else if (cut == 3) {
-            // The chase: a syncopated bass in three, three and two sixteenths.
+            // The chase: a syncopated riff on the tonic in three, three and
+            // two sixteenths, the chords moving over it.
             static constexpr double kAt[6] = {0.0, 0.75, 1.5, 2.0, 2.75, 3.5};
             static constexpr int kStep[6] = {0, 0, 12, 0, 7, 10};
             for (int i = 0; i < 6 && kAt[i] < grooveBeats; ++i) {
-                p_.note(bass, bar.b0 + kAt[i], 0.55, float(c.bass + kStep[i]), i % 3 == 0 ? 0.95f : 0.75f);
+                p_.note(bass, bar.b0 + kAt[i], 0.55, float(kAm.bass + kStep[i]), i % 3 == 0 ? 0.95f : 0.75f);
             }
         } else {
             // The first two cuts pump sixteenths on a pedal of the
@@ -328,12 +330,12 @@ void Arranger::carDrive(int section, int first, int beats) {
         }
         if (cut == 1 || cut == 2) {
             // The sequencer joins on the second cut, which turns to D minor:
-            // there it skips the second sixteenth of each beat; under the
-            // half-time close-up it runs in eighths.
+            // there it skips the second sixteenth of each beat, under the
+            // half-time close-up the third.
             static constexpr int kOrder[8] = {0, 1, 2, 3, 2, 3, 1, 2};
             Instrument a = arp;
             for (int s = 0; s < bar.beats * 4; ++s) {
-                if (cut == 1 ? s % 4 == 1 : s % 2 == 1) {
+                if (s % 4 == (cut == 1 ? 1 : 2)) {
                     continue;
                 }
                 a.channel.pan = s % 2 ? 0.55f : -0.55f;
@@ -458,17 +460,17 @@ void Arranger::liquid(int section, int first, int beats) {
         }
         if (second) {
             // The second half plucks the wobble in short syncopated notes
-            // (three, three and two eighths) under the shuffle.
+            // (three, three and two eighths) on the tonic under the shuffle.
             static constexpr double kAt[4] = {0.0, 1.5, 2.5, 3.0};
             static constexpr int kStep[4] = {0, 0, 12, 7};
             wobble.sub.lfoHz = 2.0f / Player::secondsBetween(bar.b0, bar.b0 + 1.0);
             for (int i = 0; i < 4; ++i) {
-                p_.note(wobble, bar.b0 + kAt[i], i == 2 ? 0.45 : 0.9, float(c.bass + kStep[i]), i == 0 ? 0.9f : 0.75f);
+                p_.note(wobble, bar.b0 + kAt[i], i == 2 ? 0.45 : 0.9, float(kAm.bass + kStep[i]), i == 0 ? 0.9f : 0.75f);
             }
         } else {
             // The wobble speeds up over the bar: half notes, then quarter notes.
             wobble.sub.lfoHz = 1.0f / Player::secondsBetween(bar.b0, bar.b0 + 1.0);
-            // It drones on the tonic; the second half moves with the chords.
+            // It drones on the tonic.
             p_.note(wobble, bar.b0, 1.9, float(kAm.bass), 0.85f);
             wobble.sub.lfoHz *= 2.0f;
             p_.note(wobble, bar.b0 + 2, 1.9, float(kAm.bass + (bar.index % 2 ? 12 : 0)), 0.8f);
@@ -673,39 +675,44 @@ constexpr int kSectionKeys[kMusicSectionCount] = {
     2,  // finale: B minor
 };
 
-// Each section's kick: the weight its body is tuned near, how long it
-// rings and how hard it leads the groove. The dub, the wheel close-up and
+// Each section's kit: the weight its kick's body is tuned near, how long it
+// rings and how hard it leads the groove, and how bright its metal is (the
+// car and the machines hiss and ride; the game, the breakdown and the lamp
+// keep their hats soft). The dub, the wheel close-up and
 // the liquid drop a deep boom; the car's chase, the machines and the pop a
 // short, punchy knock. Where the bass already carries the lows (the alley,
 // the car's pumping sixteenths) the kick stays back.
-struct KickVoice {
+struct Kit {
     float bodyHz;
     float decayScale;
     float level;
+    float metal;
 };
-constexpr KickVoice kSectionKicks[kMusicSectionCount] = {
-    {62.0f, 0.9f, 1.4f},  // board game
-    {50.0f, 1.0f, 1.0f},  // alley
-    {50.0f, 1.2f, 1.4f},  // hall opening
-    {55.0f, 1.0f, 1.4f},  // hall drop
-    {80.0f, 0.7f, 1.0f},  // car: low front
-    {70.0f, 0.8f, 1.4f},  //   side tracking
-    {50.0f, 1.2f, 1.4f},  //   wheel close-up
-    {85.0f, 0.7f, 1.4f},  //   chase
-    {95.0f, 0.6f, 1.4f},  // control room
-    {50.0f, 1.2f, 1.4f},  // closer
-    {45.0f, 1.3f, 1.2f},  // liquid
-    {60.0f, 1.0f, 1.4f},  //   its shuffle
-    {80.0f, 0.7f, 1.4f},  // pop
-    {58.0f, 1.0f, 1.4f},  // desk lamp
-    {58.0f, 1.0f, 1.4f},  //   its main part
-    {55.0f, 1.1f, 1.4f},  // finale
+constexpr Kit kSectionKits[kMusicSectionCount] = {
+    {62.0f, 0.9f, 2.0f, 0.6f},  // board game
+    {50.0f, 1.0f, 1.0f, 1.0f},  // alley
+    {75.0f, 1.0f, 1.4f, 0.6f},  // hall opening
+    {55.0f, 1.0f, 1.7f, 1.2f},  // hall drop
+    {80.0f, 0.7f, 1.0f, 1.8f},  // car: low front
+    {70.0f, 0.8f, 1.7f, 1.8f},  //   side tracking
+    {50.0f, 1.2f, 1.4f, 1.8f},  //   wheel close-up
+    {85.0f, 0.7f, 1.4f, 1.8f},  //   chase
+    {95.0f, 0.6f, 1.7f, 1.8f},  // control room
+    {50.0f, 1.2f, 2.0f, 0.6f},  // closer
+    {45.0f, 1.3f, 1.2f, 0.6f},  // liquid
+    {60.0f, 1.0f, 1.4f, 1.0f},  //   its shuffle
+    {80.0f, 0.7f, 1.8f, 0.7f},  // pop
+    {82.0f, 0.9f, 1.8f, 0.6f},  // desk lamp
+    {58.0f, 1.0f, 1.8f, 0.6f},  //   its main part
+    {55.0f, 1.1f, 1.6f, 1.5f},  // finale
 };
 
 void Arranger::compose() {
     for (int s = 0; s < kMusicSectionCount; ++s) {
         p_.setKey(kSectionKeys[s]);
-        p_.setKick(kSectionKicks[s].bodyHz, kSectionKicks[s].decayScale, kSectionKicks[s].level);
+        const Kit& kit = kSectionKits[s];
+        p_.setKick(kit.bodyHz, kit.decayScale, kit.level);
+        p_.setMetal(kit.metal);
         const int first = sectionFirstBeat(s);
         const int beats = kMusicSections[s].beats;
         switch (kMusicSections[s].mood) {
@@ -724,6 +731,7 @@ void Arranger::compose() {
     }
     p_.setKey(0);
     p_.setKick(55.0f, 1.0f, 1.0f);
+    p_.setMetal(1.0f);
     for (const MusicAccent& a : kMusicAccents) {
         breathBefore(p_, a);
         accentHit(p_, a);

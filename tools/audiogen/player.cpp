@@ -107,12 +107,12 @@ void Player::clap(double beat, float velocity) {
 }
 
 void Player::hat(double beat, float velocity, bool open, float pan) {
-    renderHat(scratch_, velocity, open ? 0.16f : 0.035f, nextSeed());
+    renderHat(scratch_, velocity * metalLevel_, open ? 0.16f : 0.035f, nextSeed());
     place({0.34f, pan, 0.05f, 0.0f, false}, frameAt(beat), scratch_);
 }
 
 void Player::ride(double beat, float velocity) {
-    renderCrash(scratch_, velocity * 0.5f, 0.35f, nextSeed());
+    renderCrash(scratch_, velocity * 0.5f * metalLevel_, 0.35f, nextSeed());
     place({0.28f, 0.55f, 0.1f, 0.0f, false}, frameAt(beat), scratch_);
 }
 
@@ -127,7 +127,7 @@ void Player::tom(double beat, float velocity, float hz) {
 }
 
 void Player::shaker(double beat, float velocity, float pan) {
-    renderHat(scratch_, velocity, 0.05f, nextSeed());
+    renderHat(scratch_, velocity * metalLevel_, 0.05f, nextSeed());
     place({0.22f, pan, 0.1f, 0.15f, false}, frameAt(beat), scratch_);
 }
 

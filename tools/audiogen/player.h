@@ -37,6 +37,8 @@ public:
         kickDecayScale_ = decayScale;
         kickLevel_ = level;
     }
+    // The level of the section's metal (hats, ride, shaker).
+    void setMetal(float level) { metalLevel_ = level; }
 
     void note(const Instrument& inst, double beat, double lengthBeats, float pitch, float velocity);
     // The four notes of a voicing, fanned out across the stereo field by
@@ -89,6 +91,7 @@ private:
     float kickCentreHz_ = 55.0f;
     float kickDecayScale_ = 1.0f;
     float kickLevel_ = 1.0f;
+    float metalLevel_ = 1.0f;
 };
 
 } // namespace orv::audiogen
