@@ -210,6 +210,15 @@ TEST_F(MusicTrack, SectionsSoundTheirOwnAndEveryPartStartChangesTheMusic) {
     }
 }
 
+// Beat by beat, two sections are clearly less alike than two beats of one
+// section (harmony, timbre and rhythm, each section weighted alike).
+TEST_F(MusicTrack, SectionsAreLessAlikeThanTheirOwnBeats) {
+    const BeatLikeness& b = figures_->beats;
+    ASSERT_GT(b.meanWithin, 0.0);
+    EXPECT_LE(b.meanBetween / b.meanWithin, kMaxBetweenOverWithin)
+        << "between " << b.meanBetween << ", within " << b.meanWithin;
+}
+
 // The last chord rings with the picture's fade (above -40 dBFS until at
 // least 195.9 s); the rest of the file, past the timeline, is silence.
 TEST_F(MusicTrack, LastChordRingsIntoTheFadeThenSilence) {
