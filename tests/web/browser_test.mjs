@@ -33,8 +33,9 @@ const reference = JSON.parse(fs.readFileSync(path.join(refDir, 'reference.json')
 
 // Lowest PSNR (dB, over R, G and B) a web frame may have against the native
 // one. Both draw the same geometry with the same shaders; the rasterisers
-// differ (SwiftShader vs llvmpipe) in edge coverage and in rounding.
-const kMinPsnr = 35;
+// differ (SwiftShader vs llvmpipe) in edge coverage and in rounding: the five
+// frames checked come out at 44 to 53 dB.
+const kMinPsnr = 40;
 // Largest lag between the browser's and the native decoding of the music.
 const kMaxLagSamples = 44; // 1 ms at 44.1 kHz
 
