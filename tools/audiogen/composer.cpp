@@ -694,7 +694,7 @@ constexpr Kit kSectionKits[kMusicSectionCount] = {
     {75.0f, 1.0f, 1.4f, 0.6f},  // hall opening
     {55.0f, 1.0f, 1.7f, 1.2f},  // hall drop
     {80.0f, 0.7f, 1.0f, 1.8f},  // car: low front
-    {70.0f, 0.8f, 1.7f, 1.8f},  //   side tracking
+    {90.0f, 0.7f, 1.7f, 1.8f},  //   side tracking
     {50.0f, 1.2f, 1.4f, 1.8f},  //   wheel close-up
     {85.0f, 0.7f, 1.4f, 1.8f},  //   chase
     {95.0f, 0.6f, 1.7f, 1.8f},  // control room
