@@ -24,9 +24,11 @@
 #include "overlay/flare_nodes.h"
 #include "overlay/scene_effects.h"
 #include "overlay/text_layer.h"
+#include "overlay/text_motion.h"
 #include "platform/platform.h"
 #include "record/capture_clock.h"
 #include "record/recorder.h"
+#include "render/frame_render.h"
 #include "scene/scene.h"
 #include "scene/scene_loader.h"
 #include "scene/sky_box.h"
@@ -105,9 +107,86 @@ int runDemo(const char* commandLine, const DemoSystems& systems) {
     return runDemo(parseCommandLine(commandLine), systems);
 }
 
-int runDemo(const LaunchOptions& launchOptions, const DemoSystems& systems) {
+int runDemo(const LaunchOptions& options, const DemoSystems& systems) {
+    DemoRun run(options, systems);
+    int step = 1;
+    while ((step = run.loadStep()) > 0) {
+    }
+    if (step < 0 || run.start() != 0) return run.exitCode();
+    const int32_t result = systems.runLoop ? systems.runLoop(run.loop(), options.startPart)
+                                           : runFrameLoop(run.loop(), options.startPart);
+    return run.finish(result);
+}
+
+// What a run holds from its first step to its end. Destroyed, it leaves no
+// process-wide pointer pointing at what it created, whichever road left.
+struct DemoRun::Stages {
+    Stages(const LaunchOptions& launchOptions, const DemoSystems& s) : systems(s), recorder(s.media) {
+        state.options = launchOptions;
+    }
+    ~Stages() {
+        if (!processWideSet) return;
+        setProcessStorage(nullptr);
+        freeBitmapFont(processFont());
+        resetTextLayer();
+        resetMissingPictureReport();
+        effectContext() = EffectContext{};
+        for (auto& scene : state.scenes) scene.reset();
+        for (auto& box : state.skyBoxes) box.reset();
+        for (IDirectDrawSurface7*& t : state.overlayPictures)
+            if (t) t->Release(), t = nullptr;
+        for (IDirectDrawSurface7*& t : state.flarePictures)
+            if (t) t->Release(), t = nullptr;
+        freeRenderer();
+        setOutputSettings(OutputSettings{});
+        setGraphicsBackend(nullptr);
+        gState = nullptr;
+    }
+
+    // A live run leaves a failed start-up with the code its table gives. A
+    // run on the virtual clock (capture, video, bench) leaves with 2 and a
+    // line, so a script never takes a run that drew nothing for a finished
+    // one.
+    int startFailed(int liveCode, const char* why) const {
+        if (!state.options.virtualClock()) return liveCode;
+        if (why) std::fprintf(stderr, "orvantika: %s\n", why);
+        return 2;
+    }
+
+    int checkOptions();
+    int startDevices();
+    int startRenderer();
+    void loadPictures();
+    void warmUpPart(int part);
+
     DemoState state;
-    state.options = launchOptions;
+    const DemoSystems& systems;
+    CaptureClock captureClock;
+    Recorder recorder;
+    bool recording = false;
+    bool processWideSet = false;
+    int nextStep = 0;
+    int exitCode = 0;
+    std::unique_ptr<DemoHost> host;
+    std::unique_ptr<DemoClock> clock;
+    std::unique_ptr<FrameLoop> loop;
+};
+
+// The steps of loadStep, in order.
+enum LoadStep : int {
+    kStepOptions = 0,
+    kStepDevices = 1,
+    kStepRenderer = 2,
+    kStepFirstScene = 3,
+    kStepPictures = kStepFirstScene + kSceneCount,
+    kStepFirstWarmUp = kStepPictures + 1,
+    kStepsWithWarmUp = kStepFirstWarmUp + kTimelinePartCount,
+};
+
+// The checks that cost nothing: a bad command line or recording path ends
+// the run before any device starts and leaves nothing behind. -1 to go on,
+// or the exit code.
+int DemoRun::Stages::checkOptions() {
     const LaunchOptions& options = state.options;
     if (options.startPart > 15) return 1;
     if (options.help) {
@@ -132,7 +211,6 @@ int runDemo(const LaunchOptions& launchOptions, const DemoSystems& systems) {
     }
     // A recorded run checks its outputs before anything starts, so a bad
     // path costs no start-up and leaves nothing behind.
-    CaptureClock captureClock;
     captureClock.runStartMs = partStartTime(options.startPart);
     // One output frame every 1000 / fps ms, as a reduced fraction.
     const int32_t rateGcd = std::gcd(1000, options.fps);
@@ -142,12 +220,11 @@ int runDemo(const LaunchOptions& launchOptions, const DemoSystems& systems) {
         std::fprintf(stderr, "orvantika: %s\n", framesOutsideRun(options).c_str());
         return 2;
     }
-    Recorder recorder(systems.media);
     if (options.toFrameSink && (!systems.frameSink || options.bench)) {
         std::fprintf(stderr, "orvantika: a frame-sink run needs a sink and is no bench\n");
         return 2;
     }
-    const bool recording = !options.captureDir.empty() || !options.videoPath.empty() || options.toFrameSink;
+    recording = !options.captureDir.empty() || !options.videoPath.empty() || options.toFrameSink;
     if (recording) {
         RecordingPlan plan;
         plan.captureDir = options.captureDir;
@@ -164,45 +241,21 @@ int runDemo(const LaunchOptions& launchOptions, const DemoSystems& systems) {
             return 2;
         }
     }
+    return -1;  // go on
+}
 
+// Start-up steps 1 to 8: the version warning, the storage, the sound
+// library and the music stream, the graphics library and the window. -1 to
+// go on, or the exit code of the failure (reported; D3DXInitialize's is 0).
+int DemoRun::Stages::startDevices() {
+    const LaunchOptions& options = state.options;
     Platform& platform = *systems.platform;
     SoundLibrary& sound = *systems.sound;
     setPlatform(&platform);
     setGraphicsBackend(systems.graphics);
     state.systems = &systems;
     gState = &state;
-    // Whatever road leaves this function, no process-wide pointer may keep
-    // pointing at what it created.
-    struct ProcessWideReset {
-        DemoState& state;
-        ~ProcessWideReset() {
-            setProcessStorage(nullptr);
-            freeBitmapFont(processFont());
-            resetTextLayer();
-            resetMissingPictureReport();
-            effectContext() = EffectContext{};
-            for (auto& scene : state.scenes) scene.reset();
-            for (auto& box : state.skyBoxes) box.reset();
-            for (IDirectDrawSurface7*& t : state.overlayPictures)
-                if (t) t->Release(), t = nullptr;
-            for (IDirectDrawSurface7*& t : state.flarePictures)
-                if (t) t->Release(), t = nullptr;
-            freeRenderer();
-            setOutputSettings(OutputSettings{});
-            setGraphicsBackend(nullptr);
-            gState = nullptr;
-        }
-    } reset{state};
-
-    // A live run leaves a failed start-up with the code its table gives. A
-    // run on the virtual clock (capture, video, bench) leaves with 2 and a
-    // line, so a script never takes a run that drew nothing for a finished
-    // one.
-    const auto startFailed = [&options](int liveCode, const char* why) {
-        if (!options.virtualClock()) return liveCode;
-        if (why) std::fprintf(stderr, "orvantika: %s\n", why);
-        return 2;
-    };
+    processWideSet = true;
 
     // 1. The sound library version (a warning only).
     if (sound.FSOUND_GetVersion() != 3.33f) {
@@ -261,17 +314,23 @@ int runDemo(const LaunchOptions& launchOptions, const DemoSystems& systems) {
         return startFailed(fail(platform, "Unable to create window!", "Demo Problem Report", MB_ICONERROR, 1),
                            nullptr);
     }
+    return -1;  // go on
+}
+
+// Step 9, the renderer, where `m` asks which device to use.
+int DemoRun::Stages::startRenderer() {
+    const LaunchOptions& options = state.options;
     if (createRenderer(options.chooseDevice, state.window, options.fullscreen) != 0) {
         return startFailed(1, "the graphics device could not start");
     }
-    IDirect3DDevice7* device = renderer()->device;
+    return -1;  // go on
+}
 
-    // 10.-11. Scenes, then the overlay and flare pictures. Missing content
-    // is not fatal here: the loop skips a scene it cannot draw.
-    for (int i = 0; i < kSceneCount; ++i) {
-        state.scenes[i] = loadScene(device, kSceneFiles[i], kOctreeThreshold);
-        if (state.scenes[i]) state.scenes[i]->effectHook = runSceneEffects;
-    }
+// Steps 11 to 14 after the scenes: the overlay and flare pictures, the flare
+// nodes and sky boxes, the font, the sound samples. Missing content is not
+// fatal here: the loop skips a scene it cannot draw.
+void DemoRun::Stages::loadPictures() {
+    IDirect3DDevice7* device = renderer()->device;
     for (int i = 0; i < kOverlayPictureCount; ++i)
         state.overlayPictures[i] = loadJpegTexture(kOverlayPictureNames[i], device, true);
     for (int i = 0; i < kFlarePictureCount; ++i)
@@ -297,43 +356,139 @@ int runDemo(const LaunchOptions& launchOptions, const DemoSystems& systems) {
 
     // 14. The sound samples. Then the count of missing pictures that were
     // not shown one box each.
-    loadSoundSamples(sound, state.cues);
+    loadSoundSamples(*systems.sound, state.cues);
     endMissingPictureReport();
+}
+
+// The part's first frame, effects and all, drawn and presented as the frame
+// loop would, then waited for: a driver that builds its pipelines or moves
+// textures on first use does it now. The effects read only the clock, which
+// is put back afterwards, and the text layer's switch to the credits is
+// undone.
+void DemoRun::Stages::warmUpPart(int part) {
+    const TimelinePart& row = kTimeline[part];
+    Scene* scene = state.scenes[row.scene].get();
+    if (!scene || scene->frameCount <= 0 || scene->cameraCount <= 0) return;
+    const int32_t savedTime = currentTime, savedFrame = currentFrame;
+    const int32_t savedCamera = scene->currentCamera;
+    currentTime = partStartTime(part);
+    currentFrame = currentTime / kFrameMs;
+    scene->currentCamera = row.camera % scene->cameraCount;
+    if (SUCCEEDED(beginFrame())) {
+        orv::renderFrame(renderer(), *scene, row.startFrame % scene->frameCount, 0.0f);
+        endFrame();
+        finishFrame();
+    }
+    scene->currentCamera = savedCamera;
+    currentTime = savedTime;
+    currentFrame = savedFrame;
+    resetTextLayer();
+    if (processFont()) processFont()->setMotion(processGreetingsMotion());
+}
+
+DemoRun::DemoRun(const LaunchOptions& options, const DemoSystems& systems)
+    : s_(std::make_unique<Stages>(options, systems)) {}
+
+DemoRun::~DemoRun() = default;
+
+int DemoRun::stepCount() const { return s_->systems.warmUp ? kStepsWithWarmUp : kStepFirstWarmUp; }
+
+int DemoRun::stepsDone() const { return s_->nextStep; }
+
+bool DemoRun::nextStepAsksDevice() const {
+    return s_->nextStep == kStepRenderer && s_->state.options.chooseDevice;
+}
+
+int DemoRun::exitCode() const { return s_->exitCode; }
+
+int DemoRun::loadStep() {
+    Stages& s = *s_;
+    if (s.nextStep < 0) return -1;
+    if (s.nextStep >= stepCount()) return 0;
+    const int step = s.nextStep++;
+    if (step == kStepOptions) {
+        const int code = s.checkOptions();
+        if (code >= 0) {
+            s.exitCode = code;
+            s.nextStep = -1;
+            return -1;
+        }
+    } else if (step == kStepDevices || step == kStepRenderer) {
+        const int code = step == kStepDevices ? s.startDevices() : s.startRenderer();
+        if (code >= 0) {
+            s.exitCode = code;
+            s.nextStep = -1;
+            return -1;
+        }
+    } else if (step < kStepPictures) {
+        // 10. The scenes, one a step.
+        const int i = step - kStepFirstScene;
+        s.state.scenes[i] = loadScene(renderer()->device, kSceneFiles[i], kOctreeThreshold);
+        if (s.state.scenes[i]) s.state.scenes[i]->effectHook = runSceneEffects;
+    } else if (step == kStepPictures) {
+        s.loadPictures();
+    } else {
+        s.warmUpPart(step - kStepFirstWarmUp);
+    }
+    return s.nextStep < stepCount() ? 1 : 0;
+}
+
+int DemoRun::start() {
+    Stages& s = *s_;
+    if (s.nextStep != stepCount() || s.loop) return -1;
+    const LaunchOptions& options = s.state.options;
+    Platform& platform = *s.systems.platform;
+    SoundLibrary& sound = *s.systems.sound;
+    const auto failWith = [&s](int code) {
+        s.exitCode = code;
+        s.nextStep = -1;
+        return -1;
+    };
 
     // 15.-16. Hide the cursor, start the music. A run on the virtual clock
     // does not: it neither listens to the stream nor plays aloud, and a
     // recording's soundtrack is decoded offline, so playing would only
     // decode the music a second time.
     if (options.fullscreen) platform.showCursor(false);
-    if (!options.virtualClock() && sound.FSOUND_Stream_Play(FSOUND_FREE, state.music) == -1) {
+    if (!options.virtualClock() && sound.FSOUND_Stream_Play(FSOUND_FREE, s.state.music) == -1) {
         int code = sound.FSOUND_GetError();
         sound.FSOUND_Close();
-        return fail(platform, fmodErrorText(code), "DEMO - FMOD LOAD error", MB_ICONERROR, 1);
+        return failWith(fail(platform, fmodErrorText(code), "DEMO - FMOD LOAD error", MB_ICONERROR, 1));
     }
 
     // 17. The frame loop.
-    if (recording && recorder.start(frameSource()) != 0) {
-        std::fprintf(stderr, "orvantika: %s\n", recorder.error());
-        return 2;
+    if (s.recording && s.recorder.start(frameSource()) != 0) {
+        std::fprintf(stderr, "orvantika: %s\n", s.recorder.error());
+        return failWith(2);
     }
     const int64_t plannedFrames = options.bench
-                                      ? captureClock.iterationsInFrames(options.captureFirst, options.captureLast)
-                                      : recorder.plannedFrames();
-    DemoHost host(state, captureClock, recording ? &recorder : nullptr, plannedFrames);
-    if (recording) state.recorder = &recorder;
-    DemoClock clock(host);
-    if (options.virtualClock()) clock.useMusicTime = false;
-    FrameLoop loop{host, clock, platform, state.window, options.debugInfo};
-    loop.smoothMotion = !options.classic;
-    host.startRun();
-    int32_t result = systems.runLoop ? systems.runLoop(loop, options.startPart)
-                                     : runFrameLoop(loop, options.startPart);
-    if (clock.fellBackToTicks())
+                                      ? s.captureClock.iterationsInFrames(options.captureFirst, options.captureLast)
+                                      : s.recorder.plannedFrames();
+    s.host = std::make_unique<DemoHost>(s.state, s.captureClock, s.recording ? &s.recorder : nullptr, plannedFrames);
+    if (s.recording) s.state.recorder = &s.recorder;
+    s.clock = std::make_unique<DemoClock>(*s.host);
+    if (options.virtualClock()) s.clock->useMusicTime = false;
+    s.loop = std::make_unique<FrameLoop>(FrameLoop{*s.host, *s.clock, platform, s.state.window, options.debugInfo});
+    s.loop->smoothMotion = !options.classic;
+    s.host->startRun();
+    return 0;
+}
+
+FrameLoop& DemoRun::loop() { return *s_->loop; }
+
+int DemoRun::finish(int32_t loopResult) {
+    Stages& s = *s_;
+    const LaunchOptions& options = s.state.options;
+    Platform& platform = *s.systems.platform;
+    SoundLibrary& sound = *s.systems.sound;
+    DemoHost& host = *s.host;
+    int32_t result = loopResult;
+    if (s.clock->fellBackToTicks())
         std::fprintf(stderr, "orvantika: the music stalled; the demo went on by the system clock\n");
-    state.recorder = nullptr;
-    if (recording && recorder.finish() != 0) {
+    s.state.recorder = nullptr;
+    if (s.recording && s.recorder.finish() != 0) {
         host.meter().finish(nullptr);
-        std::fprintf(stderr, "orvantika: %s\n", recorder.error());
+        std::fprintf(stderr, "orvantika: %s\n", s.recorder.error());
         result = 2;
     } else if (options.virtualClock()) {
         RunFigures figures;
@@ -341,7 +496,7 @@ int runDemo(const LaunchOptions& launchOptions, const DemoSystems& systems) {
         figures.seconds = host.elapsedSeconds();
         figures.secondsPerFrame = host.secondsPerFrame();
         figures.timing = host.timing().summary();
-        const std::string summary = summaryLine(options, figures, recorder.totals());
+        const std::string summary = summaryLine(options, figures, s.recorder.totals());
         host.meter().finish(options.bench ? nullptr : summary.c_str());
         if (options.bench) std::printf("%s\n", summary.c_str());
     }
@@ -349,13 +504,14 @@ int runDemo(const LaunchOptions& launchOptions, const DemoSystems& systems) {
     // Orderly shutdown.
     if (options.fullscreen) platform.showCursor(true);
     freeBitmapFont(processFont());
-    freeSoundSamples(sound, state.cues);
-    sound.FSOUND_Stream_Close(state.music);
+    freeSoundSamples(sound, s.state.cues);
+    sound.FSOUND_Stream_Close(s.state.music);
     sound.FSOUND_Close();
     setProcessStorage(nullptr);
-    state.storage->unmountAll();
-    state.storage.reset();
-    // The renderer and the textures on it go with `reset`, textures first.
+    s.state.storage->unmountAll();
+    s.state.storage.reset();
+    // The renderer and the textures on it go with the stages, textures first.
+    s.exitCode = result;
     return result;
 }
 

@@ -2,6 +2,7 @@
 // FakeSoundLibrary, RecordingBackend, and real archives written to a
 // scratch directory that is also the current directory.
 #include "driver/demo_startup.h"
+#include "driver/frame_loop.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -504,9 +505,8 @@ private:
     CallLog& log_;
 };
 
-TEST_F(StartupFixture, GoldenStartUpAndShutdown) {
-    // The music and one scene, whose texture is missing: start-up shows
-    // where each step falls by what it asks for.
+// The music and one scene (the first part's), whose texture is missing.
+void writeOneSceneArchive() {
     Scene kimble;
     kimble.frameCount = 1;
     SceneCamera camera;
@@ -516,9 +516,14 @@ TEST_F(StartupFixture, GoldenStartUpAndShutdown) {
     board.fileName = "board.jpg";
     kimble.textures.push_back(std::move(board));
     ArchiveWriter writer;
-    ASSERT_EQ(writer.add("music.mp3", musicBytes(), 1), 0);
+    ASSERT_EQ(writer.add("music.mp3", StartupFixture::musicBytes(), 1), 0);
     ASSERT_EQ(writer.add("kimble.sol", writeScene(kimble), 1), 0);
     ASSERT_EQ(writer.writeTo("orvantika.dat"), 0);
+}
+
+TEST_F(StartupFixture, GoldenStartUpAndShutdown) {
+    // Start-up shows where each step falls by what it asks for.
+    writeOneSceneArchive();
     TimelinePlatform timelinePlatform(*graphics.callLog());
     timelinePlatform.moduleFile = platform.moduleFile;
     timelinePlatform.ticksPerRead = platform.ticksPerRead;
@@ -576,6 +581,42 @@ TEST_F(StartupFixture, GoldenStartUpAndShutdown) {
     const std::string frame = "BeginScene()\nEndScene()\nUpdateFrame(0)\n";
     ASSERT_EQ(frames.size() % frame.size(), 0u) << frames;
     for (size_t at = 0; at < frames.size(); at += frame.size()) EXPECT_EQ(frames.substr(at, frame.size()), frame);
+}
+
+// A host that takes the start-up a step at a time (a browser): each step is
+// counted, `m`'s device question is announced just before the renderer asks
+// it, and the warm-up draws the one part that has its scene once, before
+// the music starts; the run then plays as runDemo's does.
+TEST_F(StartupFixture, StagedRunWarmsUpBeforeTheMusicStarts) {
+    writeOneSceneArchive();
+    systems.warmUp = true;
+    DemoRun run(parseCommandLine("w m 15"), systems);
+    int steps = 0;
+    int announced = 0;
+    for (int result = 1; result > 0;) {
+        if (run.nextStepAsksDevice()) {
+            ++announced;
+            EXPECT_EQ(graphics.log().find("createContext"), std::string::npos);
+            EXPECT_TRUE(platform.messageBoxes.empty());
+        }
+        result = run.loadStep();
+        EXPECT_GE(result, 0);
+        EXPECT_EQ(run.stepsDone(), ++steps);
+    }
+    EXPECT_EQ(steps, run.stepCount());
+    EXPECT_EQ(announced, 1);
+    ASSERT_FALSE(platform.messageBoxes.empty());
+    EXPECT_EQ(platform.messageBoxes[0].caption, "Use this device?");
+    EXPECT_FALSE(called("FSOUND_Stream_Play"));
+    const std::string& log = graphics.log();
+    size_t presented = 0;
+    for (size_t at = log.find("UpdateFrame"); at != std::string::npos; at = log.find("UpdateFrame", at + 1)) ++presented;
+    EXPECT_EQ(presented, 1u) << log;
+
+    ASSERT_EQ(run.start(), 0);
+    EXPECT_TRUE(called("FSOUND_Stream_Play"));
+    EXPECT_EQ(run.finish(runFrameLoop(run.loop(), 15)), 0);
+    EXPECT_EQ(run.exitCode(), 0);
 }
 
 }  // namespace
