@@ -9,22 +9,28 @@
 #include <cstdio>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace orv {
 
 // ---- JavaScript side ------------------------------------------------------
 
-// State on the module: the context the page made, decoded buffers by id
-// (`null` while decoding, `false` when decoding failed), one record per
-// music stream, and every source playing, so the page can silence a run.
+// State on the module: decoded buffers by id (`null` while decoding,
+// `false` when decoding failed), one record per music stream, and every
+// source playing, so the page can silence a run. Decoding needs no running
+// context (an offline one at the demo's rate decodes), so it happens while
+// the program loads, before the viewer's click; the context that plays is
+// the one the page makes in that click (Module.audioContext), taken when
+// the first sound starts.
 EM_JS(int, orv_audio_init, (), {
-    const ctx = Module["audioContext"];
-    if (!ctx) return 0;
+    if (typeof OfflineAudioContext === 'undefined' || typeof AudioContext === 'undefined') return 0;
     if (!Module.orvAudio) {
         Module.orvAudio = {
-            ctx: ctx, buffers: {}, streams: {}, sources: new Set(), nextId: 1,
+            ctx: null, decoder: null, buffers: {}, streams: {}, sources: new Set(), nextId: 1, pending: 0,
+            context: function() {
+                if (!this.ctx) this.ctx = Module["audioContext"] || null;
+                return this.ctx;
+            },
             stopAll: function() {
                 for (const s of this.sources) { try { s.stop(); } catch (e) {} }
                 this.sources.clear();
@@ -38,13 +44,19 @@ EM_JS(int, orv_audio_init, (), {
 // Decodes a copy of the bytes; returns the buffer's id at once.
 EM_JS(int, orv_audio_decode, (const uint8_t* bytes, int size), {
     const a = Module.orvAudio;
+    if (!a.decoder) a.decoder = new OfflineAudioContext(1, 1, 44100);
     const id = a.nextId++;
     a.buffers[id] = null;
+    a.pending++;
     const copy = HEAPU8.slice(bytes, bytes + size).buffer;
-    a.ctx.decodeAudioData(copy).then(
-        function(buffer) { a.buffers[id] = buffer; },
-        function() { a.buffers[id] = false; });
+    a.decoder.decodeAudioData(copy).then(
+        function(buffer) { a.buffers[id] = buffer; a.pending--; },
+        function() { a.buffers[id] = false; a.pending--; });
     return id;
+});
+
+EM_JS(int, orv_audio_pending, (), {
+    return Module.orvAudio ? Module.orvAudio.pending : 0;
 });
 
 EM_JS(int, orv_audio_state, (int id), {
@@ -57,9 +69,10 @@ EM_JS(void, orv_audio_free, (int id), {
 });
 
 // The context time heard now: the output timestamp moved on by the time
-// since it was taken. Falls back to the context's clock.
+// since it was taken. Falls back to the context's clock; 0 without one.
 EM_JS(double, orv_audio_heard_seconds, (), {
-    const ctx = Module.orvAudio.ctx;
+    const ctx = Module.orvAudio.context();
+    if (!ctx) return 0;
     if (ctx.getOutputTimestamp) {
         const t = ctx.getOutputTimestamp();
         if (t.contextTime > 0 && t.performanceTime > 0)
@@ -69,9 +82,12 @@ EM_JS(double, orv_audio_heard_seconds, (), {
 });
 
 // Starts the stream's buffer at offsetMs (replacing what it played). When
-// the buffer is still decoding, the start happens once it is there.
-EM_JS(void, orv_stream_start, (int stream, int bufferId, double offsetMs), {
+// the buffer is still decoding, the start happens once it is there. 0 when
+// there is no context to play in.
+EM_JS(int, orv_stream_start, (int stream, int bufferId, double offsetMs), {
     const a = Module.orvAudio;
+    const ctx = a.context();
+    if (!ctx) return 0;
     let s = a.streams[stream];
     if (!s) s = a.streams[stream] = { source: null, startAt: 0, offsetMs: 0, last: 0, playing: false };
     if (s.source) { try { s.source.stop(); } catch (e) {} a.sources.delete(s.source); s.source = null; }
@@ -82,10 +98,10 @@ EM_JS(void, orv_stream_start, (int stream, int bufferId, double offsetMs), {
         if (!s.playing) return;
         const buffer = a.buffers[bufferId];
         if (!buffer) return;
-        const src = a.ctx.createBufferSource();
+        const src = ctx.createBufferSource();
         src.buffer = buffer;
-        src.connect(a.ctx.destination);
-        s.startAt = a.ctx.currentTime;
+        src.connect(ctx.destination);
+        s.startAt = ctx.currentTime;
         src.start(s.startAt, Math.min(offsetMs / 1000, buffer.duration));
         src.onended = function() { a.sources.delete(src); };
         a.sources.add(src);
@@ -100,6 +116,7 @@ EM_JS(void, orv_stream_start, (int stream, int bufferId, double offsetMs), {
         };
         wait();
     }
+    return 1;
 });
 
 // Where the stream is, in ms: what is heard now, never going backwards
@@ -128,10 +145,11 @@ EM_JS(void, orv_stream_stop, (int stream), {
 EM_JS(int, orv_sample_play, (int bufferId), {
     const a = Module.orvAudio;
     const buffer = a.buffers[bufferId];
-    if (!buffer) return 0;
-    const src = a.ctx.createBufferSource();
+    const ctx = a.context();
+    if (!buffer || !ctx) return 0;
+    const src = ctx.createBufferSource();
     src.buffer = buffer;
-    src.connect(a.ctx.destination);
+    src.connect(ctx.destination);
     src.onended = function() { a.sources.delete(src); };
     a.sources.add(src);
     src.start();
@@ -151,21 +169,14 @@ namespace {
 
 constexpr float kInterfaceVersion = 3.33f;
 constexpr int kMusicChannel = 0;
-
-struct Predecoded {
-    std::string name;
-    size_t size = 0;
-    int bufferId = 0;
-};
-std::vector<Predecoded>& predecoded() {
-    static std::vector<Predecoded> list;
-    return list;
-}
+// The buffer of every file of a silent library: read, never decoded.
+constexpr int kSilentBuffer = 1;
 
 struct WebStream {
     int id = 0;
     int bufferId = 0;
     double startMs = 0.0;  // where Play starts (the last seek)
+    double playedAt = 0.0; // a silent stream's page time at that start
     bool playing = false;
 };
 struct WebSample {
@@ -174,6 +185,7 @@ struct WebSample {
 
 class WebSoundLibrary final : public SoundLibrary {
 public:
+    explicit WebSoundLibrary(bool silent) : silent_(silent) {}
     ~WebSoundLibrary() override { FSOUND_Close(); }
 
     float FSOUND_GetVersion() override { return kInterfaceVersion; }
@@ -181,7 +193,7 @@ public:
     signed char FSOUND_Init(int mixrate, int maxChannels, unsigned int) override {
         if (initialised_) return fail(FMOD_ERR_BUSY);
         if (mixrate <= 0 || maxChannels <= 0) return fail(FMOD_ERR_INVALID_PARAM);
-        if (!orv_audio_init()) return fail(FMOD_ERR_INIT);
+        if (!silent_ && !orv_audio_init()) return fail(FMOD_ERR_INIT);
         maxChannels_ = maxChannels;
         initialised_ = true;
         return 1;
@@ -214,9 +226,7 @@ public:
         if (!initialised_) return failChannel(FMOD_ERR_UNINITIALIZED);
         WebStream* stream = find(handle);
         if (!stream) return failChannel(FMOD_ERR_INVALID_PARAM);
-        if (orv_audio_state(stream->bufferId) < 0) return failChannel(FMOD_ERR_FILE_FORMAT);
-        orv_stream_start(stream->id, stream->bufferId, stream->startMs);
-        stream->playing = true;
+        if (!start(*stream, stream->startMs)) return -1;
         return kMusicChannel;
     }
 
@@ -224,7 +234,7 @@ public:
         WebStream* stream = find(handle);
         if (!stream || ms < 0) return fail(FMOD_ERR_INVALID_PARAM);
         stream->startMs = ms;
-        if (stream->playing) orv_stream_start(stream->id, stream->bufferId, ms);
+        if (stream->playing && !start(*stream, ms)) return 0;
         return 1;
     }
 
@@ -232,13 +242,14 @@ public:
         WebStream* stream = find(handle);
         if (!stream) return 0;
         if (!stream->playing) return static_cast<int>(stream->startMs);
+        if (silent_) return static_cast<int>(stream->startMs + (emscripten_get_now() - stream->playedAt));
         return static_cast<int>(orv_stream_time(stream->id, orv_audio_heard_seconds()));
     }
 
     signed char FSOUND_Stream_Close(FSOUND_STREAM* handle) override {
         for (size_t i = 0; i < streams_.size(); ++i) {
             if (reinterpret_cast<FSOUND_STREAM*>(streams_[i].get()) != handle) continue;
-            orv_stream_stop(streams_[i]->id);
+            if (!silent_) orv_stream_stop(streams_[i]->id);
             release(streams_[i]->bufferId);
             streams_.erase(streams_.begin() + static_cast<std::ptrdiff_t>(i));
             return 1;
@@ -259,7 +270,7 @@ public:
         for (const auto& sample : samples_) {
             if (reinterpret_cast<FSOUND_SAMPLE*>(sample.get()) != handle) continue;
             // A sample still decoding is not played late: the cue has passed.
-            if (!orv_sample_play(sample->bufferId)) return failChannel(FMOD_ERR_PLAY);
+            if (!silent_ && !orv_sample_play(sample->bufferId)) return failChannel(FMOD_ERR_PLAY);
             nextChannel_ = nextChannel_ % maxChannels_ + 1;
             return nextChannel_;
         }
@@ -281,13 +292,13 @@ public:
         for (const auto& s : samples_) release(s->bufferId);
         streams_.clear();
         samples_.clear();
-        orv_audio_close();
+        if (!silent_) orv_audio_close();
         initialised_ = false;
     }
 
 private:
     // Reads the named file whole through the callbacks and starts its
-    // decoding (or takes its predecoded buffer). The buffer id, or 0 with
+    // decoding (a silent library only reads it). The buffer id, or 0 with
     // the error set.
     int load(const char* name) {
         if (!name || !open_) return fail(FMOD_ERR_FILE_NOTFOUND), 0;
@@ -302,18 +313,25 @@ private:
         }
         close_(file);
         if (bytes.empty()) return fail(FMOD_ERR_FILE_BAD), 0;
-        for (Predecoded& p : predecoded()) {
-            if (p.name == name && p.size == bytes.size() && p.bufferId > 0) {
-                const int id = p.bufferId;
-                p.bufferId = 0;  // now owned by this handle
-                return id;
-            }
-        }
+        if (silent_) return kSilentBuffer;
         return orv_audio_decode(bytes.data(), static_cast<int>(bytes.size()));
     }
 
+    // Plays the stream from ms: on the page's clock when silent, else in
+    // the page's audio context. False with the error set when it cannot.
+    bool start(WebStream& stream, double ms) {
+        if (silent_) {
+            stream.playedAt = emscripten_get_now();
+        } else {
+            if (orv_audio_state(stream.bufferId) < 0) return fail(FMOD_ERR_FILE_FORMAT), false;
+            if (!orv_stream_start(stream.id, stream.bufferId, ms)) return fail(FMOD_ERR_INIT), false;
+        }
+        stream.playing = true;
+        return true;
+    }
+
     void release(int bufferId) {
-        if (bufferId > 0) orv_audio_free(bufferId);
+        if (!silent_ && bufferId > 0) orv_audio_free(bufferId);
     }
 
     WebStream* find(FSOUND_STREAM* handle) {
@@ -336,6 +354,7 @@ private:
         return -1;
     }
 
+    bool silent_;
     bool initialised_ = false;
     int error_ = FMOD_ERR_NONE;
     int maxChannels_ = 1;
@@ -352,17 +371,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SoundLibrary> createWebSoundLibrary() { return std::make_unique<WebSoundLibrary>(); }
+std::unique_ptr<SoundLibrary> createWebSoundLibrary(bool silent) { return std::make_unique<WebSoundLibrary>(silent); }
 
-void webSoundPredecode(const char* name, const uint8_t* bytes, size_t size) {
-    if (!name || !bytes || size == 0 || !orv_audio_init()) return;
-    predecoded().push_back(Predecoded{name, size, orv_audio_decode(bytes, static_cast<int>(size))});
-}
-
-int webSoundPredecodeState(const char* name) {
-    for (const Predecoded& p : predecoded())
-        if (name && p.name == name && p.bufferId > 0) return orv_audio_state(p.bufferId);
-    return -1;
-}
+int webSoundDecoding() { return orv_audio_pending(); }
 
 }  // namespace orv

@@ -4,35 +4,32 @@
 // padding, so a position in the decoded buffer is the same sample a native
 // MP3 decoder gives for that time. Reports interface version 3.33.
 //
-// The page makes the AudioContext (inside the user's click, which the
-// browser requires for sound) and hands it over as Module.audioContext;
-// without it FSOUND_Init fails with FMOD_ERR_INIT.
+// Decoding needs no running audio context, so it happens while the program
+// loads: files are decoded as they are opened or loaded (an offline context
+// at 44.1 kHz), and webSoundDecoding() says when all are done. Sound plays in
+// the AudioContext the page makes inside the viewer's click (browsers start
+// sound only after a gesture) and hands over as Module.audioContext before
+// the music starts; without it the music's Play fails with FMOD_ERR_INIT,
+// and a browser without Web Audio fails FSOUND_Init the same way.
+// FSOUND_Stream_GetTime is the position heard now, from the context's output
+// timestamp: sample-exact, monotonic while playing.
 //
-// Decoding is asynchronous. A stream opened before its decoding has finished
-// plays from the moment it has, and reads position 0 until then; the program
-// avoids that wait by predecoding its music before the run starts
-// (webSoundPredecode). FSOUND_Stream_GetTime is the position heard now, from
-// the context's output timestamp: sample-exact, monotonic while playing.
+// A silent library (for `nosound`, and runs on the virtual clock) touches no
+// audio at all: it reads the files and plays nothing, and a playing stream's
+// position runs on the page's clock.
 //
 // Main thread only (there is no other in the browser build).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 
 #include "sound/sound_library.h"
 
 namespace orv {
 
-std::unique_ptr<SoundLibrary> createWebSoundLibrary();
+std::unique_ptr<SoundLibrary> createWebSoundLibrary(bool silent);
 
-// Starts decoding these bytes (copied) as the file `name`; a later
-// FSOUND_Stream_OpenFile or FSOUND_Sample_Load of the same name and size
-// takes the decoded audio instead of decoding again.
-void webSoundPredecode(const char* name, const uint8_t* bytes, size_t size);
-// 0 while the predecoding of `name` runs, 1 when done, -1 when it failed
-// (or was never started).
-int webSoundPredecodeState(const char* name);
+// How many opened files are still being decoded (0 when all are ready).
+int webSoundDecoding();
 
 }  // namespace orv
