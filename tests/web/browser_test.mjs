@@ -9,11 +9,14 @@
 // soundtrack's first samples from demo frame N on, mono float), one pair for
 // each frame in reference.json's "frames".
 //
-// Checks: the page loads to its title with no console errors; Play starts
-// the demo and Escape brings the title back; the demo's frames drawn on the
-// virtual clock match the native ones (PSNR); the music the browser decoded
-// lines up with the native decoding at every part start within 1 ms; a site
-// whose archive is missing says so with the desktop's words.
+// Checks: the page loads to its title with the music decoded, Play starts
+// the demo at once, it plays to its end without stalls (its frame-time
+// figures are printed) and returns to the title, Escape does too, no console
+// errors; the music the browser decoded lines up with the native decoding at
+// every part start within 1 ms; nosound plays without an audio context; `m`
+// asks its device question in the page; the demo's frames drawn on the
+// virtual clock match the native ones (PSNR); a browser without WebGL 2 and
+// a site whose archive is missing are told so with the desktop's words.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -95,23 +98,54 @@ async function waitPhase(page, wanted, seconds) {
   return phase(page);
 }
 
+// The frame intervals of the last play: frames per second and percentiles.
+async function frameFigures(page) {
+  const a = await page.evaluate(() => Array.from(window.orvantika.frameIntervals.slice(0, window.orvantika.frameCount)));
+  const s = a.slice().sort((x, y) => x - y);
+  const at = (p) => (s.length ? s[Math.min(s.length - 1, Math.floor(p * s.length))] : 0);
+  const sum = a.reduce((t, v) => t + v, 0);
+  return { frames: a.length, fps: sum > 0 ? (1000 * a.length) / sum : 0, p50: at(0.5), p95: at(0.95), p99: at(0.99),
+    max: s.length ? s[s.length - 1] : 0 };
+}
+const ms = (v) => v.toFixed(1) + ' ms';
+
+// Waits until the page offers Play with a run loaded behind it.
+const waitReady = (page, seconds) =>
+  page.waitForFunction(() => window.orvantika.ready || window.orvantika.phase === 'error', { timeout: seconds * 1000 });
+
+// Presses Play, then waits for 20 demo frames; the page's state after them.
+async function playFrames(page) {
+  await page.click('#play');
+  await page.waitForFunction(() => window.orvantika.phase === 'playing' && window.orvantika.frameCount >= 20,
+    { timeout: 60000 }).catch(() => {});
+  return page.evaluate(() => ({ phase: window.orvantika.phase, frames: window.orvantika.frameCount }));
+}
+
+async function escapeToTitle(page) {
+  await page.keyboard.press('Escape');
+  await waitPhase(page, ['title'], 10).catch(() => {});
+  return page.evaluate(() => ({ phase: window.orvantika.phase, ends: window.orvantika.ends }));
+}
+
 try {
-  // ---- title, play, escape, no console errors ----------------------------
+  // ---- the whole demo: title, Play, the music, the stalls, the end --------
   {
     const { page, problems } = await openPage('/');
-    await waitPhase(page, ['title', 'error'], 120);
+    await waitReady(page, 180);
     check((await phase(page)) === 'title', 'page loads to its title screen');
     const label = await page.$eval('#play', (b) => b.textContent.trim());
     check(label === 'Play', 'one "Play" button', label);
+    // Everything is loaded and the music decoded before Play, so the clock
+    // starts with the click.
+    const musicBeforePlay = await page.evaluate(() =>
+      Object.values(window.orvantika.module?.orvAudio?.buffers || {}).some((b) => b && b.duration > 60));
+    check(musicBeforePlay, 'the music is decoded before Play');
+    const clicked = Date.now();
     await page.click('#play');
-    await waitPhase(page, ['playing', 'title'], 10);
-    // The browser decodes the music first (a few seconds), then the demo runs.
-    const decoded = () => Object.values(window.orvantika.module?.orvAudio?.buffers || {}).some((b) => b && b.duration > 60);
-    await page.waitForFunction(decoded, { timeout: 60000 }).catch(() => {});
-    const before = await page.evaluate(() => window.orvantika.frameCount);
-    await page.waitForFunction((n) => window.orvantika.frameCount >= n + 20, { timeout: 60000 }, before).catch(() => {});
+    await page.waitForFunction(() => window.orvantika.frameCount >= 20, { timeout: 60000 }).catch(() => {});
     const playing = await page.evaluate(() => ({ phase: window.orvantika.phase, frames: window.orvantika.frameCount }));
-    check(playing.phase === 'playing' && playing.frames >= 20, 'Play starts the demo', JSON.stringify(playing));
+    check(playing.phase === 'playing' && playing.frames >= 20, 'Play starts the demo at once',
+      `${JSON.stringify(playing)} after ${((Date.now() - clicked) / 1000).toFixed(1)} s`);
 
     // The music clock: the browser's decoding of the archive's music against
     // the native decoding, at every part start.
@@ -142,11 +176,95 @@ try {
       `worst lag ${worst} samples (${(worst / 44.1).toFixed(2)} ms) over ${audible.length} audible part starts; ` +
       audible.map((l) => `${l.start}:${l.lag}`).join(' '));
 
-    await page.keyboard.press('Escape');
-    await waitPhase(page, ['title'], 10).catch(() => {});
-    const after = await page.evaluate(() => ({ phase: window.orvantika.phase, ends: window.orvantika.ends }));
-    check(after.phase === 'title' && after.ends[0] === 0, 'Escape returns to the title screen', JSON.stringify(after));
+    // The demo plays to its end (196.4 s) and the title screen comes back;
+    // no frame of it may stall far beyond the others.
+    await page.waitForFunction(() => window.orvantika.ends.length > 0, { timeout: 400000 }).catch(() => {});
+    const f = await frameFigures(page);
+    console.log(`     whole demo in the browser: ${f.frames} frames, ${f.fps.toFixed(1)} fps; p50 ${ms(f.p50)}, ` +
+      `p95 ${ms(f.p95)}, p99 ${ms(f.p99)}, longest ${ms(f.max)}`);
+    const end = await page.evaluate(() => ({ phase: window.orvantika.phase, ends: window.orvantika.ends }));
+    check(end.phase === 'title' && end.ends[0] === 0, 'the end of the demo returns to the title screen', JSON.stringify(end));
+    check(f.frames > 100 && f.p99 <= 3 * f.p50, 'no stalls: p99 at most 3 x p50 over the whole demo',
+      `p99 ${ms(f.p99)}, p50 ${ms(f.p50)}`);
+
+    // The next run loads behind the title; Escape ends it.
+    await waitReady(page, 180);
+    const again = await playFrames(page);
+    check(again.phase === 'playing' && again.frames >= 20, 'Play again after the end', JSON.stringify(again));
+    const after = await escapeToTitle(page);
+    check(after.phase === 'title' && after.ends[1] === 0, 'Escape returns to the title screen', JSON.stringify(after));
     check(problems.length === 0, 'no console errors in a normal run', problems.join(' | '));
+    await page.close();
+  }
+
+  // ---- nosound: no audio at all, the demo on the page's clock --------------
+  {
+    const { page, problems } = await openPage('/?args=nosound');
+    await waitReady(page, 180);
+    const playing = await playFrames(page);
+    const audio = await page.evaluate(() => ({ context: window.orvantika.audio, webAudio: !!window.orvantika.module.orvAudio }));
+    check(playing.phase === 'playing' && playing.frames >= 20 && audio.context === null && !audio.webAudio,
+      'nosound plays the demo without an audio context', JSON.stringify({ ...playing, ...audio }));
+    const after = await escapeToTitle(page);
+    check(after.phase === 'title' && after.ends[0] === 0 && problems.length === 0, 'nosound: Escape, no console errors',
+      JSON.stringify(after) + ' ' + problems.join(' | '));
+    await page.close();
+  }
+
+  // ---- m: the device question in the page, No and then Yes ------------------
+  {
+    const { page, problems } = await openPage('/?args=m');
+    const question = async () => {
+      await page.waitForFunction(() => !document.getElementById('question').hidden, { timeout: 120000 }).catch(() => {});
+      return page.evaluate(() => ({
+        caption: document.getElementById('question-caption').textContent,
+        text: document.getElementById('question-text').textContent,
+        buttons: Array.from(document.querySelectorAll('#question button')).map((b) => b.textContent),
+      }));
+    };
+    const asked = await question();
+    check(asked.caption === 'Use this device?' && asked.text.length > 0 && asked.buttons.join('/') === 'Yes/No',
+      'm asks "Use this device?" with Yes and No', JSON.stringify(asked));
+    await page.click('#no');
+    await page.waitForFunction(() => window.orvantika.ends.length > 0, { timeout: 30000 }).catch(() => {});
+    const declined = await page.evaluate(() => ({
+      ends: window.orvantika.ends, caption: document.getElementById('caption').textContent,
+      text: document.getElementById('text').textContent, shown: !document.getElementById('message').hidden }));
+    check(declined.shown && declined.caption === 'Sorry' && declined.text === 'No device selected' && declined.ends[0] === 1,
+      'No: "No device selected", as on the desktop', JSON.stringify(declined));
+    await page.click('#play');
+    await question();
+    await page.click('#yes');
+    await page.waitForFunction(() => window.orvantika.phase === 'playing' && window.orvantika.frameCount >= 20,
+      { timeout: 120000 }).catch(() => {});
+    const accepted = await page.evaluate(() => ({ phase: window.orvantika.phase, frames: window.orvantika.frameCount }));
+    check(accepted.phase === 'playing' && problems.length === 0, 'Yes: the demo plays on the device',
+      JSON.stringify(accepted) + ' ' + problems.join(' | '));
+    await page.close();
+  }
+
+  // ---- a browser without WebGL 2 --------------------------------------------
+  {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 640, height: 480, deviceScaleFactor: 1 });
+    await page.evaluateOnNewDocument(() => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+        return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+      };
+    });
+    await page.goto(base + '/');
+    await page.waitForFunction(() => window.orvantika.ends.length > 0 || window.orvantika.ready, { timeout: 120000 })
+      .catch(() => {});
+    const message = await page.evaluate(() => ({
+      ends: window.orvantika.ends, ready: window.orvantika.ready, output: window.orvantika.output,
+      caption: document.getElementById('caption').textContent,
+      text: document.getElementById('text').textContent, shown: !document.getElementById('message').hidden }));
+    // The desktop shows no box when no graphics context can be had: its
+    // words are the line it writes, which the page shows as it stands.
+    check(message.shown && !message.ready && message.text.startsWith('OpenGL context failed: ') &&
+      message.output.includes(message.text) && message.ends[0] === 1,
+      'without WebGL 2 the page shows the desktop\'s words', JSON.stringify(message));
     await page.close();
   }
 

@@ -96,6 +96,15 @@ bool displayCanShowDialogs() {
 #endif
 }
 
+#if defined(__EMSCRIPTEN__)
+// Answers the page gathered for the next Yes/No boxes (a browser cannot
+// wait inside one), taken in order.
+constexpr int kAnswerCapacity = 16;
+int gAnswers[kAnswerCapacity];
+int gAnswerCount = 0;
+int gAnswerNext = 0;
+#endif
+
 class SdlPlatform final : public Platform {
 public:
     ~SdlPlatform() override {
@@ -115,6 +124,9 @@ public:
         // The graphics device draws with an OpenGL 3.3 core context on this
         // window, so its attributes must be fixed before the window exists.
 #if defined(__EMSCRIPTEN__)
+        // In a browser the keys reach the demo only while its canvas has the
+        // focus: the page around it keeps its own (its buttons, Enter).
+        SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
         // In a browser: WebGL 2, which is OpenGL ES 3.0.
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -183,6 +195,9 @@ public:
         std::fflush(stderr);
         const bool yesNo = (type & 0xF) == MB_YESNO;
         const int fallback = yesNo ? IDYES : IDOK;
+#if defined(__EMSCRIPTEN__)
+        if (yesNo && gAnswerNext < gAnswerCount) return gAnswers[gAnswerNext++];
+#endif
         if (!displayCanShowDialogs()) return fallback;
         if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fallback;
 
@@ -256,6 +271,12 @@ private:
 };
 
 }  // namespace
+
+#if defined(__EMSCRIPTEN__)
+void queueMessageBoxAnswer(int answer) {
+    if (gAnswerCount < kAnswerCapacity) gAnswers[gAnswerCount++] = answer;
+}
+#endif
 
 void useSilentAudioDriver() { SDL_setenv("SDL_AUDIODRIVER", "dummy", 1); }
 

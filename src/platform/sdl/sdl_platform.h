@@ -19,4 +19,11 @@ std::unique_ptr<Platform> createSdlPlatform();
 // names. Call before any sound starts.
 void useSilentAudioDriver();
 
+#if defined(__EMSCRIPTEN__)
+// In a browser, where a program cannot wait inside a box: the answer (IDYES
+// or IDNO) the next Yes/No box gives, asked by the page beforehand. Boxes
+// asked beyond the answers given take their default.
+void queueMessageBoxAnswer(int answer);
+#endif
+
 }  // namespace orv
