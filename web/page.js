@@ -226,7 +226,7 @@
     fitCanvas();
     const output = [];
     page.output = output;
-    const thisRun = (run = { module: null });
+    const thisRun = (run = { module: null, played: false });
     requestAnimationFrame(watch);
     const config = {
       canvas: canvas,
@@ -296,6 +296,7 @@
     page.ready = false;
     play.disabled = true;
     const module = run.module;
+    run.played = true;
     if (!silent) module.audioContext = page.audio;
     title.hidden = true;
     canvas.focus();
@@ -351,9 +352,15 @@
       if (!frameMode) play.focus();
       return;
     }
-    // The next run loads behind the title screen at once.
+    // The next run loads behind the title screen at once, after a play. A
+    // run that ended by itself before it (--help) waits for Play.
     setPhase('title');
-    prepare();
+    if (thisRun.played) {
+      prepare();
+    } else {
+      $('loading').hidden = $('status').hidden = true;
+      play.disabled = false;
+    }
   }
 
   // ---- controls -----------------------------------------------------------

@@ -7,6 +7,9 @@
 
 #include "gfx/gl/gl_api.h"
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -30,7 +33,7 @@ int gLiveContexts = 0;
 // frame rate at large targets.
 bool isSoftwareRenderer(const char* renderer) {
     if (!renderer) return false;
-    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
         if (std::strstr(renderer, name)) return true;
     return false;
 }
@@ -78,6 +81,15 @@ public:
         }
         if (!gl::loadGlFunctions()) return false;
         software_ = isSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+#if defined(__EMSCRIPTEN__)
+        // A browser names only itself as the renderer; the driver beneath
+        // (a software one such as SwiftShader) is told by an extension.
+        constexpr GLenum kUnmaskedRenderer = 0x9246;  // UNMASKED_RENDERER_WEBGL
+        if (emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "WEBGL_debug_renderer_info")) {
+            software_ = software_ || isSoftwareRenderer(reinterpret_cast<const char*>(glGetString(kUnmaskedRenderer)));
+            glGetError();  // a browser that hides it answers with an error, not a name
+        }
+#endif
         GLint maxSamples = 0, maxSize = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
