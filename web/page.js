@@ -369,7 +369,11 @@
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else document.documentElement.requestFullscreen?.().catch(() => {});
   }
-  $('fullscreen').addEventListener('click', toggleFullscreen);
+  $('fullscreen').addEventListener('click', () => {
+    toggleFullscreen();
+    // The demo's keys (Escape) reach it from its canvas only.
+    if (canvas && page.phase === 'playing') canvas.focus();
+  });
   document.addEventListener('fullscreenchange', () => setTimeout(fitCanvas, 0));
   window.addEventListener('keydown', (e) => {
     if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
