@@ -3,14 +3,12 @@
 // directory stored with codec None, trailer.
 #include "image/image_fixtures.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include <jpeglib.h>
 #include <zlib.h>
@@ -76,8 +74,7 @@ Bytes buildArchive(const std::vector<ArchiveFile>& files) {
 }
 
 MountedArchive::MountedArchive() {
-    fd_ = memfd_create("orv-image-archive", 0);
-    if (fd_ >= 0) path_ = "/proc/self/fd/" + std::to_string(fd_);
+    if (!dir_.path().empty()) path_ = dir_.file("pictures.cfl");
 }
 
 MountedArchive::MountedArchive(const std::vector<ArchiveFile>& files) : MountedArchive() {
@@ -87,16 +84,18 @@ MountedArchive::MountedArchive(const std::vector<ArchiveFile>& files) : MountedA
 MountedArchive::~MountedArchive() {
     if (processStorage() == &storage_) setProcessStorage(nullptr);
     storage_.unmountAll();
-    if (fd_ >= 0) close(fd_);
 }
 
 bool MountedArchive::replace(const std::vector<ArchiveFile>& files) {
     storage_.unmountAll();
     mounted_ = false;
-    if (fd_ < 0) return false;
+    if (path_.empty()) return false;
     const Bytes bytes = buildArchive(files);
-    if (ftruncate(fd_, 0) != 0) return false;
-    if (pwrite(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return false;
+    {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) return false;
+    }
     mounted_ = storage_.mountArchive(path_.c_str()) == 1;
     setProcessStorage(&storage_);
     return mounted_;

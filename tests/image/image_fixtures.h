@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "storage/data_storage.h"
+#include "storage/temp_dir.h"
 
 namespace orv::test {
 
@@ -24,8 +25,8 @@ struct ArchiveFile {
 // directory, trailer).
 Bytes buildArchive(const std::vector<ArchiveFile>& files);
 
-// An archive file in memory (a memfd reached by its /proc path) mounted as
-// the process-wide storage for the object's lifetime. replace() rewrites the
+// An archive file in a scratch folder of its own, mounted as the
+// process-wide storage for the object's lifetime. replace() rewrites the
 // file and remounts, cheaply enough to run once per fuzz input.
 class MountedArchive {
 public:
@@ -41,7 +42,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    int fd_ = -1;
+    TempDir dir_;
     std::string path_;
     DataStorage storage_;
     bool mounted_ = false;

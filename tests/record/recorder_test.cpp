@@ -92,7 +92,7 @@ TEST_F(RecorderTest, EveryFrameIsWrittenAndTheDrawingThreadAllocatesNothing) {
 
 TEST_F(RecorderTest, AFolderThatCannotBeMadeFailsBeforeAnythingIsWritten) {
     fs::create_directories(dir);
-    std::FILE* file = std::fopen((dir / "plain").c_str(), "w");
+    std::FILE* file = std::fopen((dir / "plain").string().c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
     Recorder recorder(nullptr);
@@ -101,6 +101,12 @@ TEST_F(RecorderTest, AFolderThatCannotBeMadeFailsBeforeAnythingIsWritten) {
     EXPECT_EQ(recorder.prepare(plan), -1);
     EXPECT_NE(std::string(recorder.error()).find("cannot create the folder"), std::string::npos);
 }
+
+#if defined(_WIN32)
+bool foldersCanBeLocked() { return false; }
+#else
+bool foldersCanBeLocked() { return geteuid() != 0; }  // root may enter any folder
+#endif
 
 // Folders whose status cannot be read (a symlink loop, a name component
 // longer than file systems take, a folder the user may not enter) fail like
@@ -111,15 +117,18 @@ TEST(RecorderFolders, BadFoldersFailCleanlyAndAnUnstartedRecordingLeavesNothing)
     fs::remove_all(base);
     fs::create_directories(base / "kept");
     fs::create_directories(base / "locked");
-    fs::create_directory_symlink(base / "loop", base / "loop");
-    fs::permissions(base / "locked", fs::perms::none);
-    const bool permissionsHold = geteuid() != 0;  // root may enter any folder
+    // Windows has neither symlink loops a plain user may make nor folders
+    // locked by mode bits: there only the long name is checked.
+    std::error_code noLoop, noLock;
+    fs::create_directory_symlink(base / "loop", base / "loop", noLoop);
+    fs::permissions(base / "locked", fs::perms::none, noLock);
+    const bool permissionsHold = !noLock && foldersCanBeLocked();
     struct Row {
         fs::path dir;
         bool checked;
     };
     const Row rows[] = {
-        {base / "loop" / "shots", true},
+        {base / "loop" / "shots", !noLoop},
         {base / "kept" / std::string(300, 'x') / "shots", true},
         {base / "locked" / "shots", permissionsHold},
     };
@@ -134,7 +143,7 @@ TEST(RecorderFolders, BadFoldersFailCleanlyAndAnUnstartedRecordingLeavesNothing)
         EXPECT_EQ(result, -1);
         EXPECT_NE(std::string(recorder.error()).find("cannot create the folder"), std::string::npos) << recorder.error();
     }
-    fs::permissions(base / "locked", fs::perms::owner_all);
+    fs::permissions(base / "locked", fs::perms::owner_all, noLock);
     {
         Recorder recorder(nullptr);
         RecordingPlan plan;

@@ -3,6 +3,7 @@
 // position can be heard), and two cue samples of distinct pitch. Onsets must
 // land within 1 ms of where the live run would start them, and each sample
 // must be as loud as the live mixer plays it.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -147,10 +148,7 @@ Energy energyOf(const std::vector<int16_t>& stereo) {
 // One sample played once, alone, by the live mixer on SDL's disk driver:
 // everything it wrote (the sample and silence).
 std::vector<int16_t> playedLive(int slot) {
-    const std::string recording = test::scratchPath("live_level.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "5", 1);  // a 23 ms buffer every 5 ms
+    const std::string recording = test::useDiskOutput("live_level.raw", "5");  // a 23 ms buffer every 5 ms
     std::vector<int16_t> stereo;
     {
         auto library = createMixerSoundLibrary();
@@ -165,9 +163,12 @@ std::vector<int16_t> playedLive(int slot) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         library->FSOUND_Close();
     }
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::ifstream in(recording, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<char> bytes;
+    {
+        std::ifstream in(recording, std::ios::binary);  // closed before it is removed (Windows)
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     std::remove(recording.c_str());
     stereo.resize(bytes.size() / 2);
     std::memcpy(stereo.data(), bytes.data(), stereo.size() * 2);

@@ -35,9 +35,9 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(archive_ && archive_->mounted());
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    void TearDown() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    void TearDown() override { SDL_setenv("SDL_AUDIODRIVER", "dummy", 1); }
 
     // A library on the current driver with the storage callbacks installed.
     std::unique_ptr<SoundLibrary> open() {
@@ -97,7 +97,7 @@ TEST_F(MixerSoundLibrary, ReportsItsVersionAndMapsLoadFailuresToCodes) {
 // With no sound card, ALSA would print pages of errors while SDL_mixer tried
 // to open one: the library must fail FSOUND_Init quietly and at once.
 TEST_F(MixerSoundLibrary, NoOutputDeviceFailsInitQuietly) {
-    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    SDL_setenv("SDL_AUDIODRIVER", "alsa", 1);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) GTEST_SKIP() << "no ALSA driver in this SDL";
     const int devices = SDL_GetNumAudioDevices(0);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -171,10 +171,7 @@ TEST_F(MixerSoundLibrary, ClockTracksTheOutputAndSeeksExactly) {
 // took, for as long as the stall lasts, so that the demo clock (which owns
 // the fallback to the system clock) can see the stall.
 TEST_F(MixerSoundLibrary, StalledOutputStandsStill) {
-    const std::string recording = test::scratchPath("stalled.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "3000", 1);  // one buffer, then nothing for 3 s
+    const std::string recording = test::useDiskOutput("stalled.raw", "3000");  // one buffer, then nothing for 3 s
     auto library = open();
     ASSERT_NE(library, nullptr);
     FSOUND_STREAM* stream = library->FSOUND_Stream_OpenFile("music.mp3", 0x29, 0);
@@ -248,13 +245,10 @@ const Onset* findPitch(const std::vector<Onset>& onsets, double hz, double after
 // Recorded on the disk driver at real-time pace: the start position, a seek
 // while playing, and both "kimble.wav" cues land where the clock said.
 TEST_F(MixerSoundLibrary, RecordedOutputShowsSeeksAndCuesWhereTheClockSaid) {
-    const std::string recording = test::scratchPath("output.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
     // One buffer's duration per buffer: real time. Faster pacing lets a
     // main-thread stall on a loaded machine (tens of ms) skip seconds of
     // audio between two reads of the clock, which is no test of the clock.
-    setenv("SDL_DISKAUDIODELAY", "23", 1);
+    const std::string recording = test::useDiskOutput("output.raw", "23");
     auto library = open();
     ASSERT_NE(library, nullptr);
     FSOUND_STREAM* stream = library->FSOUND_Stream_OpenFile("music.mp3", 0x29, 0);
@@ -290,8 +284,11 @@ TEST_F(MixerSoundLibrary, RecordedOutputShowsSeeksAndCuesWhereTheClockSaid) {
     }
     library->FSOUND_Close();
 
-    std::ifstream in(recording, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes;
+    {
+        std::ifstream in(recording, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     std::remove(recording.c_str());
     std::vector<int16_t> stereo(bytes.size() / 2);
     std::memcpy(stereo.data(), bytes.data(), stereo.size() * 2);

@@ -1,12 +1,14 @@
 // Test content generators and the mounted test archive.
 #include "sound_fixtures.h"
 
+#include <SDL.h>
 #include <lame/lame.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 
 #include "sound/wav_writer.h"
 #include "storage/archive_writer.h"
@@ -20,7 +22,7 @@ std::vector<uint8_t> makeSegmentMp3(int seconds) {
         const int begin = n * kMusicRate + kToneStartMs * kMusicRate / 1000;
         const int length = kToneLengthMs * kMusicRate / 1000;
         for (int i = 0; i < length; ++i) {
-            pcm[begin + i] = static_cast<int16_t>(16000.0 * std::sin(2.0 * M_PI * toneHz(n) * i / kMusicRate));
+            pcm[begin + i] = static_cast<int16_t>(16000.0 * std::sin(2.0 * std::numbers::pi * toneHz(n) * i / kMusicRate));
         }
     }
 
@@ -66,7 +68,7 @@ std::vector<uint8_t> makeEffectWav() {
     const int rate = 22050;
     std::vector<int16_t> samples(static_cast<size_t>(rate / 50));
     for (size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = static_cast<int16_t>(20000.0 * std::sin(2.0 * M_PI * kEffectHz * static_cast<double>(i) / rate));
+        samples[i] = static_cast<int16_t>(20000.0 * std::sin(2.0 * std::numbers::pi * kEffectHz * static_cast<double>(i) / rate));
     }
     return makeWav(samples, rate);
 }
@@ -75,6 +77,18 @@ std::string scratchPath(const std::string& name) {
     const char* base = std::getenv("ORV_BINARY_DIR");
     std::string dir = base ? std::string(base) : std::string("/tmp");
     return dir + "/sound_test_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string useDiskOutput(const std::string& name, const char* delayMs) {
+    const std::string file = scratchPath(name);
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    SDL_setenv("SDL_DISKAUDIODELAY", delayMs, 1);
+#if defined(_WIN32)
+    return delayMs;
+#else
+    return file;
+#endif
 }
 
 namespace {

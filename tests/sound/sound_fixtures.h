@@ -57,4 +57,11 @@ std::unique_ptr<TestArchive> makeSoundArchive(int musicSeconds);
 // A writable path for scratch files of this test program.
 std::string scratchPath(const std::string& name);
 
+// Sends the output to SDL's disk driver, one buffer every `delayMs`, into
+// the scratch file `name`; answers the file the driver will really write.
+// SDL's getenv on Windows answers in one buffer shared by every call, and
+// the driver reads the delay after the file name: there it writes a file
+// named by the delay, in the working folder.
+std::string useDiskOutput(const std::string& name, const char* delayMs);
+
 }  // namespace orv::test

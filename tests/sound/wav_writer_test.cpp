@@ -63,6 +63,7 @@ TEST(WavWriter, InMemoryFiles) {
 
 TEST(WavWriter, StreamedFileAndNoFileOnFailure) {
     const fs::path dir = fs::temp_directory_path() / ("orv_wav_" + std::to_string(getpid()));
+    fs::remove_all(dir);  // process numbers repeat (under Wine, soon)
     fs::create_directories(dir);
     const std::string path = (dir / "s.wav").string();
     WavWriter wav;
@@ -71,20 +72,23 @@ TEST(WavWriter, StreamedFileAndNoFileOnFailure) {
     ASSERT_EQ(wav.append(kSamples + 4, 1), 0);
     EXPECT_FALSE(fs::exists(path));  // not before it is complete
     ASSERT_EQ(wav.finish(), 0);
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);  // closed before the folder goes: Windows keeps open files
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
     expectHeader(bytes, 2, 44100, 6);
     // The same bytes as the file made whole.
     EXPECT_EQ(bytes, makeWavFile(kSamples, 6, 2, 44100));
 
     WavWriter abandoned;
-    ASSERT_EQ(abandoned.open((dir / "gone.wav").c_str(), 2, 44100), 0);
+    ASSERT_EQ(abandoned.open((dir / "gone.wav").string().c_str(), 2, 44100), 0);
     ASSERT_EQ(abandoned.append(kSamples, 3), 0);
     abandoned.discard();
     EXPECT_FALSE(fs::exists(dir / "gone.wav"));
     EXPECT_FALSE(fs::exists(dir / "gone.wav.part"));
-    EXPECT_EQ(WavWriter().open((dir / "no" / "such.wav").c_str(), 2, 44100), -1);
-    EXPECT_EQ(WavWriter().open((dir / "x.wav").c_str(), 0, 44100), -1);
+    EXPECT_EQ(WavWriter().open((dir / "no" / "such.wav").string().c_str(), 2, 44100), -1);
+    EXPECT_EQ(WavWriter().open((dir / "x.wav").string().c_str(), 0, 44100), -1);
     EXPECT_FALSE(fs::exists(dir / "x.wav.part"));
     fs::remove_all(dir);
 }
