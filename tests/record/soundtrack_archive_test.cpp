@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +38,7 @@ constexpr double kSpeechHz = 2500.0;
 std::vector<uint8_t> toneWav(double hz) {
     std::vector<int16_t> samples(22050 / 20);  // 50 ms at 22050 Hz
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / 22050));
+        samples[i] = static_cast<int16_t>(12000.0 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / 22050));
     return test::makeWav(samples, 22050);
 }
 
