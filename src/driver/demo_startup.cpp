@@ -113,9 +113,7 @@ int runDemo(const LaunchOptions& options, const DemoSystems& systems) {
     while ((step = run.loadStep()) > 0) {
     }
     if (step < 0 || run.start() != 0) return run.exitCode();
-    const int32_t result = systems.runLoop ? systems.runLoop(run.loop(), options.startPart)
-                                           : runFrameLoop(run.loop(), options.startPart);
-    return run.finish(result);
+    return run.finish(runFrameLoop(run.loop(), options.startPart));
 }
 
 // What a run holds from its first step to its end. Destroyed, it leaves no

@@ -30,11 +30,6 @@ struct DemoSystems {
     // Video encoding and audio decoding for recorded runs; null: no video,
     // and captured pictures get no soundtrack.
     MediaBackend* media = nullptr;
-    // Runs the frame loop and returns its result code; null runs it here
-    // until it ends (runFrameLoop). A browser, which must get control back
-    // after every frame, hands the iterations to its animation frames and
-    // does not return: the run then ends through exitProcess.
-    int32_t (*runLoop)(FrameLoop& loop, int startPart) = nullptr;
     // Where a run with LaunchOptions::toFrameSink hands its frames.
     FrameSink* frameSink = nullptr;
     // Start-up ends by drawing and presenting each part's first frame once,
