@@ -20,6 +20,7 @@
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 
 // puppeteer-core lives in the npm cache folder scripts/test-web installs it in.
@@ -60,11 +61,26 @@ const server = http.createServer((req, res) => {
     res.end('not found');
     return;
   }
-  const body = fs.readFileSync(file);
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    'Content-Length': body.length });
+  // Compressed for a browser that accepts it, as a well-set server sends
+  // the site (gzip -9, as for a server's precompressed files): what it sends
+  // is the page weight the test checks.
+  let body = fs.readFileSync(file);
+  const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+  plainBytes.set(url, body.length);
+  if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+    if (!gzipped.has(file)) gzipped.set(file, execFileSync('gzip', ['-9nc', file], { maxBuffer: 1 << 26 }));
+    body = gzipped.get(file);
+    headers['Content-Encoding'] = 'gzip';
+  }
+  headers['Content-Length'] = body.length;
+  sentBytes.set(url, body.length);
+  res.writeHead(200, headers);
   res.end(body);
 });
+const gzipped = new Map();
+const sentBytes = new Map(), plainBytes = new Map();
+// The page weight a viewer transfers, with compression.
+const kMaxPageBytes = 8000000;
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const base = `http://127.0.0.1:${server.address().port}`;
 
@@ -134,6 +150,11 @@ try {
     const { page, problems } = await openPage('/');
     await waitReady(page, 180);
     check((await phase(page)) === 'title', 'page loads to its title screen');
+    const site = ['/index.html', '/page.js', '/page.css', '/orvantika.js', '/orvantika.wasm', '/orvantika.dat'];
+    const sum = (m) => site.reduce((t, f) => t + (m.get(f) || 0), 0);
+    const sent = sum(sentBytes);
+    check(site.every((f) => sentBytes.has(f)) && sent <= kMaxPageBytes, 'page weight, compressed',
+      `${sent} bytes transferred (${sum(plainBytes)} uncompressed; goal at most ${kMaxPageBytes})`);
     const label = await page.$eval('#play', (b) => b.textContent.trim());
     check(label === 'Play', 'one "Play" button', label);
     // Everything is loaded and the music decoded before Play, so the clock
