@@ -151,6 +151,13 @@ struct DemoRun::Stages {
         return 2;
     }
 
+    // Ends the run with this exit code: every later step or start() says -1.
+    int endWith(int code) {
+        exitCode = code;
+        nextStep = -1;
+        return -1;
+    }
+
     int checkOptions();
     int startDevices();
     int startRenderer();
@@ -404,20 +411,11 @@ int DemoRun::loadStep() {
     if (s.nextStep < 0) return -1;
     if (s.nextStep >= stepCount()) return 0;
     const int step = s.nextStep++;
-    if (step == kStepOptions) {
-        const int code = s.checkOptions();
-        if (code >= 0) {
-            s.exitCode = code;
-            s.nextStep = -1;
-            return -1;
-        }
-    } else if (step == kStepDevices || step == kStepRenderer) {
-        const int code = step == kStepDevices ? s.startDevices() : s.startRenderer();
-        if (code >= 0) {
-            s.exitCode = code;
-            s.nextStep = -1;
-            return -1;
-        }
+    if (step <= kStepRenderer) {
+        const int code = step == kStepOptions   ? s.checkOptions()
+                         : step == kStepDevices ? s.startDevices()
+                                                : s.startRenderer();
+        if (code >= 0) return s.endWith(code);
     } else if (step < kStepPictures) {
         // 10. The scenes, one a step.
         const int i = step - kStepFirstScene;
@@ -437,11 +435,6 @@ int DemoRun::start() {
     const LaunchOptions& options = s.state.options;
     Platform& platform = *s.systems.platform;
     SoundLibrary& sound = *s.systems.sound;
-    const auto failWith = [&s](int code) {
-        s.exitCode = code;
-        s.nextStep = -1;
-        return -1;
-    };
 
     // 15.-16. Hide the cursor, start the music. A run on the virtual clock
     // does not: it neither listens to the stream nor plays aloud, and a
@@ -451,13 +444,13 @@ int DemoRun::start() {
     if (!options.virtualClock() && sound.FSOUND_Stream_Play(FSOUND_FREE, s.state.music) == -1) {
         int code = sound.FSOUND_GetError();
         sound.FSOUND_Close();
-        return failWith(fail(platform, fmodErrorText(code), "DEMO - FMOD LOAD error", MB_ICONERROR, 1));
+        return s.endWith(fail(platform, fmodErrorText(code), "DEMO - FMOD LOAD error", MB_ICONERROR, 1));
     }
 
     // 17. The frame loop.
     if (s.recording && s.recorder.start(frameSource()) != 0) {
         std::fprintf(stderr, "orvantika: %s\n", s.recorder.error());
-        return failWith(2);
+        return s.endWith(2);
     }
     const int64_t plannedFrames = options.bench
                                       ? s.captureClock.iterationsInFrames(options.captureFirst, options.captureLast)
