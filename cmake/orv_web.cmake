@@ -23,9 +23,8 @@ macro(orv_find_web_dependencies)
       INTERFACE_LINK_LIBRARIES ${_lib}/${file})
   endforeach()
   set_property(TARGET PkgConfig::PNG APPEND PROPERTY INTERFACE_LINK_LIBRARIES PkgConfig::ZLIB)
-  # No font rasteriser: the debug text is not drawn in the browser.
-  add_library(PkgConfig::FREETYPE INTERFACE IMPORTED)
-  set_target_properties(PkgConfig::FREETYPE PROPERTIES INTERFACE_COMPILE_DEFINITIONS ORV_NO_FREETYPE)
+  # No font rasteriser: the debug text's glyphs come compiled in, from the
+  # source the native build made (ORV_DEBUG_FONT_ATLAS_SOURCE, src/gfx/gl).
   # WebGL comes with the browser; one thread.
   add_library(OpenGL::GL INTERFACE IMPORTED)
   add_library(Threads::Threads INTERFACE IMPORTED)

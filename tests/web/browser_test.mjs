@@ -15,7 +15,8 @@
 // errors; the music the browser decoded lines up with the native decoding at
 // every part start within 1 ms; nosound plays without an audio context; `m`
 // asks its device question in the page; the demo's frames drawn on the
-// virtual clock match the native ones (PSNR); a browser without WebGL 2 and
+// virtual clock match the native ones (PSNR), and the `debug` token draws
+// the debug text over one of them; a browser without WebGL 2 and
 // a site whose archive is missing are told so with the desktop's words.
 import http from 'node:http';
 import fs from 'node:fs';
@@ -126,6 +127,28 @@ async function frameFigures(page) {
 }
 const ms = (v) => v.toFixed(1) + ' ms';
 
+// The same intervals by part (the part shown at each frame's time from the
+// first frame on, by the part start frames): "part p50/p99" in ms, to tell a
+// part that is slow throughout from a stall.
+async function framesByPart(page) {
+  const a = await page.evaluate(() => Array.from(window.orvantika.frameIntervals.slice(0, window.orvantika.frameCount)));
+  const starts = reference.frames;
+  const parts = starts.map(() => []);
+  let t = 0;
+  for (const v of a) {
+    t += v;
+    const frame = Math.floor(t / 40);
+    let part = 0;
+    while (part + 1 < starts.length && starts[part + 1] <= frame) ++part;
+    parts[part].push(v);
+  }
+  return parts.map((list, part) => {
+    const s = list.sort((x, y) => x - y);
+    const at = (p) => (s.length ? s[Math.min(s.length - 1, Math.floor(p * s.length))] : 0);
+    return `${part} ${at(0.5).toFixed(0)}/${at(0.99).toFixed(0)}`;
+  }).join(', ');
+}
+
 // Waits until the page offers Play with a run loaded behind it.
 const waitReady = (page, seconds) =>
   page.waitForFunction(() => window.orvantika.ready || window.orvantika.phase === 'error', { timeout: seconds * 1000 });
@@ -207,6 +230,7 @@ try {
     const f = await frameFigures(page);
     console.log(`     whole demo in the browser: ${f.frames} frames, ${f.fps.toFixed(1)} fps; p50 ${ms(f.p50)}, ` +
       `p95 ${ms(f.p95)}, p99 ${ms(f.p99)} (${(f.p99 / f.p50).toFixed(1)} x p50; goal at most 3), longest ${ms(f.max)}`);
+    console.log(`     by part, p50/p99 ms: ${await framesByPart(page)}`);
     const end = await page.evaluate(() => ({ phase: window.orvantika.phase, ends: window.orvantika.ends }));
     check(end.phase === 'title' && end.ends[0] === 0 && f.frames > 100, 'the demo plays to its end and returns to the title screen',
       JSON.stringify(end));
@@ -293,41 +317,43 @@ try {
   }
 
   // ---- frames on the virtual clock against the native captures -----------
-  for (const frame of reference.pictures) {
-    const { page, problems } = await openPage(`/?frame=${frame}`);
+  const shots = {};
+  async function shootFrame(query) {
+    const { page, problems } = await openPage(`/?${query}`);
     await waitPhase(page, ['frame', 'title', 'error'], 180);
     const got = await phase(page);
-    if (got !== 'frame') {
-      check(false, `frame ${frame} is drawn`, got + ' ' + problems.join(' | '));
-      await page.close();
+    const shot = got === 'frame' ?
+      await page.screenshot({ type: 'png', clip: { x: 0, y: 0, width: 640, height: 480 } }) : null;
+    await page.close();
+    return { shot, detail: got + ' ' + problems.join(' | ') };
+  }
+  for (const frame of reference.pictures) {
+    const { shot, detail } = await shootFrame(`frame=${frame}`);
+    if (!shot) {
+      check(false, `frame ${frame} is drawn`, detail);
       continue;
     }
-    const shot = await page.screenshot({ type: 'png', clip: { x: 0, y: 0, width: 640, height: 480 } });
+    shots[frame] = shot;
     fs.writeFileSync(path.join(refDir, `web-frame-${frame}.png`), shot);
     const nativePng = fs.readFileSync(path.join(refDir, `frame-${frame}.png`));
-    const psnr = await page.evaluate(async (a, b) => {
-      const pixels = async (b64) => {
-        const blob = await (await fetch('data:image/png;base64,' + b64)).blob();
-        const bitmap = await createImageBitmap(blob);
-        const c = new OffscreenCanvas(bitmap.width, bitmap.height);
-        const g = c.getContext('2d');
-        g.drawImage(bitmap, 0, 0);
-        return g.getImageData(0, 0, bitmap.width, bitmap.height);
-      };
-      const x = await pixels(a), y = await pixels(b);
-      if (x.width !== y.width || x.height !== y.height) return -1;
-      let sum = 0;
-      for (let i = 0; i < x.data.length; i += 4) {
-        for (let c = 0; c < 3; ++c) {
-          const d = x.data[i + c] - y.data[i + c];
-          sum += d * d;
-        }
-      }
-      const mse = sum / (x.width * x.height * 3);
-      return mse === 0 ? 99 : 10 * Math.log10((255 * 255) / mse);
-    }, shot.toString('base64'), nativePng.toString('base64'));
+    const { psnr } = await comparePictures(shot, nativePng, 0);
     check(psnr >= kMinPsnr, `frame ${frame} matches the native frame`, `PSNR ${psnr.toFixed(1)} dB (at least ${kMinPsnr})`);
-    await page.close();
+  }
+
+  // ---- the debug text --------------------------------------------------------
+  // The same frame with the desktop's `debug` token: its three lines of
+  // white text with dark shadows over the top 56 rows, the rest unchanged.
+  {
+    const frame = reference.pictures[0];
+    const { shot, detail } = await shootFrame(`frame=${frame}&args=debug`);
+    if (!shot || !shots[frame]) {
+      check(false, `frame ${frame} with debug text is drawn`, detail);
+    } else {
+      fs.writeFileSync(path.join(refDir, `web-frame-${frame}-debug.png`), shot);
+      const { psnr, newWhite } = await comparePictures(shot, shots[frame], 56);
+      check(newWhite >= 300 && psnr >= 60, 'debug text is drawn over the top of the frame and nowhere else',
+        `${newWhite} pixels turned white in the top rows (at least 300), PSNR below them ${psnr.toFixed(1)} dB (at least 60)`);
+    }
   }
 
   // ---- a missing archive ---------------------------------------------------
@@ -352,6 +378,41 @@ try {
 }
 console.log(failures === 0 ? 'web: all checks passed' : `web: ${failures} check(s) failed`);
 process.exit(failures === 0 ? 0 : 1);
+
+// Compares two 640 x 480 PNG pictures (Buffers) in the browser. Rows from
+// `fromRow` on give the PSNR (dB over R, G and B; 99 when equal); rows
+// above it give newWhite, the pixels white in `a` and not in `b`.
+async function comparePictures(a, b, fromRow) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (a, b, fromRow) => {
+      const pixels = async (b64) => {
+        const blob = await (await fetch('data:image/png;base64,' + b64)).blob();
+        const bitmap = await createImageBitmap(blob);
+        const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const g = c.getContext('2d');
+        g.drawImage(bitmap, 0, 0);
+        return g.getImageData(0, 0, bitmap.width, bitmap.height);
+      };
+      const x = await pixels(a), y = await pixels(b);
+      if (x.width !== y.width || x.height !== y.height) return { psnr: -1, newWhite: 0 };
+      const white = (d, i) => d[i] >= 240 && d[i + 1] >= 240 && d[i + 2] >= 240;
+      let sum = 0, newWhite = 0;
+      const start = fromRow * x.width * 4;
+      for (let i = 0; i < start; i += 4) if (white(x.data, i) && !white(y.data, i)) ++newWhite;
+      for (let i = start; i < x.data.length; i += 4) {
+        for (let c = 0; c < 3; ++c) {
+          const d = x.data[i + c] - y.data[i + c];
+          sum += d * d;
+        }
+      }
+      const mse = sum / ((x.width * x.height - fromRow * x.width) * 3);
+      return { psnr: mse === 0 ? 99 : 10 * Math.log10((255 * 255) / mse), newWhite };
+    }, a.toString('base64'), b.toString('base64'), fromRow);
+  } finally {
+    await page.close();
+  }
+}
 
 // The lag (in samples, within +-range) at which `web` (which starts `range`
 // samples before `native`) best matches `native`, by normalised correlation.

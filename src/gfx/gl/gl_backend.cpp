@@ -26,7 +26,7 @@ namespace orv {
 
 namespace {
 
-constexpr const char* kDebugFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr const char* kDebugFontPath = ORV_DEBUG_FONT_PATH;
 int gLiveContexts = 0;
 
 // True for Mesa's and others' software rasterisers, which cannot hold the

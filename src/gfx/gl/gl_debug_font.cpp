@@ -1,26 +1,21 @@
-// Debug text: FreeType rasterisation into a 16 x 6 grid of cells (codes 32
-// to 127), then two triangles per character.
+// Debug text: the glyph atlas uploaded once as a one-channel texture, then
+// two triangles per character.
 #include "gfx/gl/gl_debug_font.h"
-
-#include "gfx/gl/gl_api.h"
-
-#if !defined(ORV_NO_FREETYPE)
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#endif
 
 #include <cstdio>
 #include <vector>
 
+#include "gfx/gl/debug_font_atlas.h"
+#include "gfx/gl/gl_api.h"
 #include "gfx/gl/gl_errors.h"
 #include "gfx/gl/gl_shaders.h"
 
 namespace orv::gl {
 
 namespace {
-constexpr int kColumns = 16, kRows = 6, kFirst = 32;
+constexpr int kColumns = kDebugFontColumns, kRows = kDebugFontRows, kFirst = kDebugFontFirst;
 
-[[maybe_unused]] GLuint compile(GLenum type, const char* source) {
+GLuint compile(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
     const char* parts[2] = {kShaderPreamble, source};
     glShaderSource(shader, 2, parts, nullptr);
@@ -43,52 +38,18 @@ DebugFont::~DebugFont() {
 }
 
 bool DebugFont::create(const char* fontPath, uint32_t targetWidth, uint32_t targetHeight) {
-#if defined(ORV_NO_FREETYPE)
-    // A build without a font rasteriser (the web build) shows no debug text.
-    (void)fontPath;
-    (void)targetWidth;
-    (void)targetHeight;
-    return false;
-#else
     targetWidth_ = targetWidth;
     targetHeight_ = targetHeight;
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library)) return false;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, fontPath, 0, &face) || FT_Set_Pixel_Sizes(face, 0, kPixelSize)) {
-        if (face) FT_Done_Face(face);
-        FT_Done_FreeType(library);
+    DebugFontAtlas atlas;
+    if (!loadDebugFontAtlas(fontPath, atlas)) {
         std::fprintf(stderr, "debug font unavailable: %s\n", fontPath);
         return false;
     }
-    ascent_ = static_cast<int>(face->size->metrics.ascender >> 6);
-    cellHeight_ = static_cast<int>(face->size->metrics.height >> 6);
-    cellWidth_ = static_cast<int>(face->size->metrics.max_advance >> 6);
-    if (cellWidth_ <= 0 || cellHeight_ <= 0) {
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
-        return false;
-    }
+    ascent_ = atlas.ascent;
+    cellHeight_ = atlas.cellHeight;
+    cellWidth_ = atlas.cellWidth;
     const int atlasWidth = cellWidth_ * kColumns, atlasHeight = cellHeight_ * kRows;
-    std::vector<uint8_t> pixels(static_cast<size_t>(atlasWidth) * atlasHeight, 0);
-    for (int code = kFirst; code < kFirst + kColumns * kRows; ++code) {
-        if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER)) continue;
-        const FT_GlyphSlot g = face->glyph;
-        const int cellX = ((code - kFirst) % kColumns) * cellWidth_;
-        const int cellY = ((code - kFirst) / kColumns) * cellHeight_;
-        for (int row = 0; row < static_cast<int>(g->bitmap.rows); ++row) {
-            const int y = ascent_ - g->bitmap_top + row;
-            if (y < 0 || y >= cellHeight_) continue;
-            for (int col = 0; col < static_cast<int>(g->bitmap.width); ++col) {
-                const int x = g->bitmap_left + col;
-                if (x < 0 || x >= cellWidth_) continue;
-                pixels[static_cast<size_t>(cellY + y) * atlasWidth + cellX + x] =
-                    g->bitmap.buffer[row * g->bitmap.pitch + col];
-            }
-        }
-    }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+    const std::vector<uint8_t>& pixels = atlas.pixels;
 
     clearGlErrors();
     const GLuint vs = compile(GL_VERTEX_SHADER, kTextVertexShader);
@@ -128,7 +89,6 @@ bool DebugFont::create(const char* fontPath, uint32_t targetWidth, uint32_t targ
     glVertexAttribPointer(kAttrPosition, 4, GL_FLOAT, GL_FALSE, 16, nullptr);
     glBindVertexArray(0);
     return !glCallFailed();
-#endif
 }
 
 bool DebugFont::draw(float x, float y, uint32_t colour, const char* text) {

@@ -1,6 +1,6 @@
-// The context's debug-text font: DejaVu Sans Mono rasterised once with
-// FreeType into a one-channel atlas of printable ASCII cells, drawn as
-// screen quads from a preallocated buffer. Not the demo's bitmap font.
+// The context's debug-text font: the glyph atlas of DejaVu Sans Mono
+// (debug_font_atlas.h) as a one-channel texture, drawn as screen quads from
+// a preallocated buffer. Not the demo's bitmap font.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,8 @@ namespace orv::gl {
 class DebugFont {
 public:
     ~DebugFont();
-    // Rasterises the font and makes the GL objects; false when the font file
-    // or GL fails (debug text then reports failure, nothing else changes).
+    // Loads the glyph atlas and makes the GL objects; false when the font
+    // file or GL fails (debug text then reports failure, nothing else changes).
     [[nodiscard]] bool create(const char* fontPath, uint32_t targetWidth, uint32_t targetHeight);
     // Draws text with its top left corner at pixel (x, y) of the target in
     // colour 0xRRGGBB. Changes GL state (program, blending, depth, culling,
@@ -22,7 +22,6 @@ public:
     bool draw(float x, float y, uint32_t colour, const char* text);
 
     static constexpr int kMaxCharacters = 256;
-    static constexpr int kPixelSize = 13;
 
 private:
     GLuint program_ = 0, atlas_ = 0, vertexArray_ = 0, buffer_ = 0;
