@@ -46,7 +46,8 @@ const kMaxLagSamples = 44; // 1 ms at 44.1 kHz
 
 // ---- a static server; /noarchive/ is the site without its archive -------
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.dat': 'application/octet-stream', '.png': 'image/png' };
+  '.wasm': 'application/wasm', '.dat': 'application/octet-stream', '.png': 'image/png',
+  '.txt': 'text/plain; charset=utf-8' };
 const server = http.createServer((req, res) => {
   let url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
   let missingArchive = false;
@@ -178,6 +179,13 @@ try {
     const sent = sum(sentBytes);
     check(site.every((f) => sentBytes.has(f)) && sent <= kMaxPageBytes, 'page weight, compressed',
       `${sent} bytes transferred (${sum(plainBytes)} uncompressed; goal at most ${kMaxPageBytes})`);
+    const licences = await page.evaluate(async () => {
+      const r = await fetch(document.getElementById('licences').href);
+      const text = await r.text();
+      return ['zlib', 'libpng', 'libjpeg-turbo', 'libsdl2', 'DejaVu'].filter((n) => !text.includes(`==== ${n}`));
+    });
+    check(licences.length === 0, 'the title screen links the licences of what the site is made of',
+      licences.length ? 'missing: ' + licences.join(', ') : '');
     const label = await page.$eval('#play', (b) => b.textContent.trim());
     check(label === 'Play', 'one "Play" button', label);
     // Everything is loaded and the music decoded before Play, so the clock
