@@ -14,49 +14,21 @@
 // code 0 when every rule holds, 1 when one fails, 2 when the run or the
 // files could not be read.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/timeline.h"
-#include "driver/demo_startup.h"
 #include "frame_check.h"
 #include "frame_picture.h"
-#include "gfx/gl/gl_backend.h"
-#include "platform/sdl/sdl_platform.h"
-#include "record/frame_sink.h"
-#include "sound/mixer/mixer_sound_library.h"
+#include "frame_run.h"
 
 using namespace orv;
 using namespace orv::frames;
 
 namespace {
 
-// Every frame of the run goes to the check, in order, on the recorder's
-// writer thread. At 25 frames a second a picture's number is its demo frame.
-class CheckSink final : public FrameSink {
-public:
-    explicit CheckSink(FrameCheck& check) : check_(check) {}
-    int takeFrame(const uint8_t* pixels, const FrameFormat& format, int32_t pictureNumber) override {
-        if (format.width != uint32_t(kCheckWidth) || format.height != uint32_t(kCheckHeight) ||
-            format.stride != format.width * 4)
-            return -1;
-        check_.addFrame(pictureNumber, pixels);
-        return 0;
-    }
-    const char* error() const override { return "the check takes 640 x 480 pictures only"; }
-
-private:
-    FrameCheck& check_;
-};
-
-[[noreturn]] void exitAtOnce(int code) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
-}
+static_assert(kCheckWidth == kRunWidth && kCheckHeight == kRunHeight, "the run hands over the frames the tool judges");
 
 int usage() {
     std::fprintf(stderr,
@@ -105,21 +77,8 @@ int main(int argc, char** argv) {
             check.addFrame(f, rgba.data());
         }
     } else {
-        // As in any recorded run: no sound card needed, nothing played aloud.
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        auto platform = createSdlPlatform();
-        auto sound = createMixerSoundLibrary();
-        CheckSink sink(check);
-        DemoSystems systems;
-        systems.platform = platform.get();
-        systems.sound = sound.get();
-        systems.graphics = glGraphicsBackend();
-        systems.exitProcess = exitAtOnce;
-        systems.frameSink = &sink;  // no media: sound is not judged, so nothing is decoded
-        LaunchOptions options =
-            parseCommandLine(("--frames=" + std::to_string(first) + "-" + std::to_string(last)).c_str());
-        options.toFrameSink = true;
-        if (runDemo(options, systems) != 0) {
+        HeadlessDemo demo;
+        if (!demo.run(first, last, [&check](int32_t frame, const uint8_t* rgba) { check.addFrame(frame, rgba); })) {
             std::fprintf(stderr, "orvframecheck: the demo run failed\n");
             return 2;
         }

@@ -15,49 +15,22 @@
 // could not be read.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/timeline.h"
-#include "driver/demo_startup.h"
 #include "frame_figures.h"
 #include "frame_picture.h"
+#include "frame_run.h"
 #include "look_goals.h"
-#include "gfx/gl/gl_backend.h"
-#include "platform/sdl/sdl_platform.h"
-#include "record/frame_sink.h"
-#include "sound/mixer/mixer_sound_library.h"
 
 using namespace orv;
 using namespace orv::frames;
 
 namespace {
 
-// Every frame of the run goes to the figures, in order, on the recorder's
-// writer thread. At 25 frames a second a picture's number is its demo frame.
-class FigureSink final : public FrameSink {
-public:
-    explicit FigureSink(LookFigures& figures) : figures_(figures) {}
-    int takeFrame(const uint8_t* pixels, const FrameFormat& format, int32_t pictureNumber) override {
-        if (format.width != uint32_t(kFigureWidth) || format.height != uint32_t(kFigureHeight) ||
-            format.stride != format.width * 4)
-            return -1;
-        figures_.addFrame(pictureNumber, pixels, 4);
-        return 0;
-    }
-    const char* error() const override { return "the figures take 640 x 480 pictures only"; }
-
-private:
-    LookFigures& figures_;
-};
-
-[[noreturn]] void exitAtOnce(int code) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
-}
+static_assert(kFigureWidth == kRunWidth && kFigureHeight == kRunHeight, "the run hands over the frames the tool judges");
 
 int usage() {
     std::fprintf(stderr,
@@ -138,25 +111,13 @@ int main(int argc, char** argv) {
                 figures.addFrame(f, picture.rgb.data(), 3);
             }
     } else {
-        // As in any recorded run: no sound card needed, nothing played aloud.
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        auto platform = createSdlPlatform();
-        auto sound = createMixerSoundLibrary();
         // One run of the demo per range, in increasing order (the figures
         // take frames in order); each run starts the program afresh.
         std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
+        HeadlessDemo demo;
         for (const Range& r : ranges) {
-            FigureSink sink(figures);
-            DemoSystems systems;
-            systems.platform = platform.get();
-            systems.sound = sound.get();
-            systems.graphics = glGraphicsBackend();
-            systems.exitProcess = exitAtOnce;
-            systems.frameSink = &sink;  // no media: no soundtrack is made
-            LaunchOptions options =
-                parseCommandLine(("--frames=" + std::to_string(r.first) + "-" + std::to_string(r.last)).c_str());
-            options.toFrameSink = true;
-            if (runDemo(options, systems) != 0) {
+            if (!demo.run(r.first, r.last,
+                          [&figures](int32_t frame, const uint8_t* rgba) { figures.addFrame(frame, rgba, 4); })) {
                 std::fprintf(stderr, "orvframefigures: the demo run of frames %d-%d failed\n", r.first, r.last);
                 return 2;
             }
