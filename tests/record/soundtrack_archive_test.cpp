@@ -10,9 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -165,15 +162,7 @@ std::vector<int16_t> playedLive(int slot) {
         library->FSOUND_Close();
     }
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<char> bytes;
-    {
-        std::ifstream in(recording, std::ios::binary);  // closed before it is removed (Windows)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::remove(recording.c_str());
-    stereo.resize(bytes.size() / 2);
-    std::memcpy(stereo.data(), bytes.data(), stereo.size() * 2);
-    return stereo;
+    return test::takeDiskOutput(recording);
 }
 
 TEST_F(SoundtrackArchive, CueSamplesAreAsLoudAsTheLiveMixerPlaysThem) {

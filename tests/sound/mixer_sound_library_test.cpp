@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -284,14 +283,7 @@ TEST_F(MixerSoundLibrary, RecordedOutputShowsSeeksAndCuesWhereTheClockSaid) {
     }
     library->FSOUND_Close();
 
-    std::vector<char> bytes;
-    {
-        std::ifstream in(recording, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::remove(recording.c_str());
-    std::vector<int16_t> stereo(bytes.size() / 2);
-    std::memcpy(stereo.data(), bytes.data(), stereo.size() * 2);
+    const std::vector<int16_t> stereo = test::takeDiskOutput(recording);
     const std::vector<Onset> onsets = findOnsets(stereo);
 
     ASSERT_TRUE(seeked);

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 #include "sound/wav_writer.h"
@@ -89,6 +92,18 @@ std::string useDiskOutput(const std::string& name, const char* delayMs) {
 #else
     return file;
 #endif
+}
+
+std::vector<int16_t> takeDiskOutput(const std::string& file) {
+    std::vector<char> bytes;
+    {
+        std::ifstream in(file, std::ios::binary);  // closed before it is removed (Windows)
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::remove(file.c_str());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
 }
 
 namespace {

@@ -64,4 +64,8 @@ std::string scratchPath(const std::string& name);
 // named by the delay, in the working folder.
 std::string useDiskOutput(const std::string& name, const char* delayMs);
 
+// What the disk driver wrote to `file` (useDiskOutput's answer) as 16-bit
+// samples; the file is removed. Call after the library closed its output.
+std::vector<int16_t> takeDiskOutput(const std::string& file);
+
 }  // namespace orv::test
