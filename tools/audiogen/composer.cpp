@@ -318,7 +318,7 @@ void Arranger::carDrive(int section, int first, int beats) {
             // The first two cuts pump sixteenths on a pedal of the
             // section's tonic under their chords.
             for (int s = 0; s < grooveBeats * 4; ++s) {
-                p_.note(bass, bar.b0 + s * 0.25, 0.2, float(kCuts[cut][0].bass + kBassLines[cut][s % 8]),
+                p_.note(bass, bar.b0 + s * 0.25, 0.2, float(progression[0].bass + kBassLines[cut][s % 8]),
                         s % 4 == 0 ? 0.9f : 0.7f);
             }
         }
