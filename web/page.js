@@ -243,7 +243,6 @@
       },
       onQuestion: (caption, text) => showQuestion(caption, text, (yes) => thisRun.module._orv_answer(yes)),
       onReady: () => ready(thisRun),
-      onDemoStart: () => {},
       onDemoEnd: (code) => ended(thisRun, code),
     };
     let module;
@@ -324,14 +323,12 @@
     const module = thisRun.module;
     if (module && module.stopSound) module.stopSound();
     $('question').hidden = true;
-    if (frameMode) {
-      if (code === 0) {
-        // The frame stays on the canvas; it is on screen once the browser
-        // has composited a frame after it.
-        setPhase('holding');
-        requestAnimationFrame(() => requestAnimationFrame(() => setPhase('frame')));
-        return;
-      }
+    if (frameMode && code === 0) {
+      // The frame stays on the canvas; it is on screen once the browser has
+      // composited a frame after it.
+      setPhase('holding');
+      requestAnimationFrame(() => requestAnimationFrame(() => setPhase('frame')));
+      return;
     }
     run = null;
     page.ready = false;

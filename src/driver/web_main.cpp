@@ -63,10 +63,6 @@ EM_JS(void, orv_ask, (const char* caption, const char* text), {
     else Module["_orv_answer"](1);
 });
 
-EM_JS(void, orv_run_starting, (), {
-    if (Module["onDemoStart"]) Module["onDemoStart"]();
-});
-
 EM_JS(void, orv_run_ended, (int code), {
     if (Module["onDemoEnd"]) Module["onDemoEnd"](code);
 });
@@ -117,7 +113,6 @@ void startPlaying() {
         orv_run_ended(gRun->exitCode());
         return;
     }
-    orv_run_starting();
     orv::startFrameLoop(gRun->loop(), gOptions.startPart);
     gLoopStarted = true;
     emscripten_set_main_loop(frameTick, 0, 0);
