@@ -117,22 +117,25 @@ async function waitPhase(page, wanted, seconds) {
   return phase(page);
 }
 
-// The frame intervals of the last play: frames per second and percentiles.
-async function frameFigures(page) {
-  const a = await page.evaluate(() => Array.from(window.orvantika.frameIntervals.slice(0, window.orvantika.frameCount)));
-  const s = a.slice().sort((x, y) => x - y);
-  const at = (p) => (s.length ? s[Math.min(s.length - 1, Math.floor(p * s.length))] : 0);
-  const sum = a.reduce((t, v) => t + v, 0);
-  return { frames: a.length, fps: sum > 0 ? (1000 * a.length) / sum : 0, p50: at(0.5), p95: at(0.95), p99: at(0.99),
-    max: s.length ? s[s.length - 1] : 0 };
-}
+// The frame intervals of the last play, in ms, in order.
+const frameIntervals = (page) =>
+  page.evaluate(() => Array.from(window.orvantika.frameIntervals.slice(0, window.orvantika.frameCount)));
+// The value at fraction p of sorted values (0 when there are none).
+const percentile = (sorted, p) => (sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))] : 0);
 const ms = (v) => v.toFixed(1) + ' ms';
+
+// Frames per second and percentiles of the intervals.
+function frameFigures(a) {
+  const s = a.slice().sort((x, y) => x - y);
+  const sum = a.reduce((t, v) => t + v, 0);
+  return { frames: a.length, fps: sum > 0 ? (1000 * a.length) / sum : 0, p50: percentile(s, 0.5),
+    p95: percentile(s, 0.95), p99: percentile(s, 0.99), max: percentile(s, 1) };
+}
 
 // The same intervals by part (the part shown at each frame's time from the
 // first frame on, by the part start frames): "part p50/p99" in ms, to tell a
 // part that is slow throughout from a stall.
-async function framesByPart(page) {
-  const a = await page.evaluate(() => Array.from(window.orvantika.frameIntervals.slice(0, window.orvantika.frameCount)));
+function framesByPart(a) {
   const starts = reference.frames;
   const parts = starts.map(() => []);
   let t = 0;
@@ -145,8 +148,7 @@ async function framesByPart(page) {
   }
   return parts.map((list, part) => {
     const s = list.sort((x, y) => x - y);
-    const at = (p) => (s.length ? s[Math.min(s.length - 1, Math.floor(p * s.length))] : 0);
-    return `${part} ${at(0.5).toFixed(0)}/${at(0.99).toFixed(0)}`;
+    return `${part} ${percentile(s, 0.5).toFixed(0)}/${percentile(s, 0.99).toFixed(0)}`;
   }).join(', ');
 }
 
@@ -154,11 +156,12 @@ async function framesByPart(page) {
 const waitReady = (page, seconds) =>
   page.waitForFunction(() => window.orvantika.ready || window.orvantika.phase === 'error', { timeout: seconds * 1000 });
 
-// Presses Play, then waits for 20 demo frames; the page's state after them.
-async function playFrames(page) {
-  await page.click('#play');
+// Presses the button (Play, or Yes to the device question), then waits for
+// 20 demo frames; the page's state after them.
+async function playFrames(page, button = '#play') {
+  await page.click(button);
   await page.waitForFunction(() => window.orvantika.phase === 'playing' && window.orvantika.frameCount >= 20,
-    { timeout: 60000 }).catch(() => {});
+    { timeout: 120000 }).catch(() => {});
   return page.evaluate(() => ({ phase: window.orvantika.phase, frames: window.orvantika.frameCount }));
 }
 
@@ -194,9 +197,7 @@ try {
       Object.values(window.orvantika.module?.orvAudio?.buffers || {}).some((b) => b && b.duration > 60));
     check(musicBeforePlay, 'the music is decoded before Play');
     const clicked = Date.now();
-    await page.click('#play');
-    await page.waitForFunction(() => window.orvantika.frameCount >= 20, { timeout: 60000 }).catch(() => {});
-    const playing = await page.evaluate(() => ({ phase: window.orvantika.phase, frames: window.orvantika.frameCount }));
+    const playing = await playFrames(page);
     check(playing.phase === 'playing' && playing.frames >= 20, 'Play starts the demo at once',
       `${JSON.stringify(playing)} after ${((Date.now() - clicked) / 1000).toFixed(1)} s`);
 
@@ -235,10 +236,11 @@ try {
       .catch(() => {});
     // Its frame times are a figure beside the goal (p99 at most 3 x p50),
     // not a check: they follow the machine's load.
-    const f = await frameFigures(page);
+    const intervals = await frameIntervals(page);
+    const f = frameFigures(intervals);
     console.log(`     whole demo in the browser: ${f.frames} frames, ${f.fps.toFixed(1)} fps; p50 ${ms(f.p50)}, ` +
       `p95 ${ms(f.p95)}, p99 ${ms(f.p99)} (${(f.p99 / f.p50).toFixed(1)} x p50; goal at most 3), longest ${ms(f.max)}`);
-    console.log(`     by part, p50/p99 ms: ${await framesByPart(page)}`);
+    console.log(`     by part, p50/p99 ms: ${framesByPart(intervals)}`);
     const end = await page.evaluate(() => ({ phase: window.orvantika.phase, ends: window.orvantika.ends }));
     check(end.phase === 'title' && end.ends[0] === 0 && f.frames > 100, 'the demo plays to its end and returns to the title screen',
       JSON.stringify(end));
@@ -290,10 +292,7 @@ try {
       'No: "No device selected", as on the desktop', JSON.stringify(declined));
     await page.click('#play');
     await question();
-    await page.click('#yes');
-    await page.waitForFunction(() => window.orvantika.phase === 'playing' && window.orvantika.frameCount >= 20,
-      { timeout: 120000 }).catch(() => {});
-    const accepted = await page.evaluate(() => ({ phase: window.orvantika.phase, frames: window.orvantika.frameCount }));
+    const accepted = await playFrames(page, '#yes');
     check(accepted.phase === 'playing' && problems.length === 0, 'Yes: the demo plays on the device',
       JSON.stringify(accepted) + ' ' + problems.join(' | '));
     await page.close();
